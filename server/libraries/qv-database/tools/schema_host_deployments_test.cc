@@ -25,7 +25,8 @@ std::string serves_another(const std::string& role, const std::string& place, co
          "objects of the home schema " +
          schema +
          " of this database alone, hold nothing but CONNECT and TEMPORARY on this database, and have no direct member "
-         "that owns another schema\\n";
+         "that is another deployment's owner: one that owns another schema and reaches qv_across_projects through "
+         "another role\\n";
 }
 
 // A second database of this test, dropped before the test's roles are.

@@ -168,11 +168,11 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
   }
 
   // The provisioned schema with the version-4 install and its rows, in one
-  // transaction, as a version-4 deployment left it.
+  // transaction, as a version-4 deployment left it: the owner's.
   void version_four(const std::vector<std::string>& more_rows = {}) {
     Finished provisioned = host(provision_args(conninfo()));
     ASSERT_EQ(provisioned.status, 0) << provisioned.err;
-    std::string script = "BEGIN;\n";
+    std::string script = "BEGIN;\nSET LOCAL ROLE " + owner() + ";\n";
     for (const auto& texts : {schema::archive::v4::v4_install_texts(), kVersionFourRows, more_rows}) {
       for (const std::string& text : texts) script += text + ";\n";
     }

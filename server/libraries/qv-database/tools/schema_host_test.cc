@@ -24,7 +24,7 @@ class SchemaHost : public schema_host_test::SchemaHostFixture {
   void provisioned_with_system_table() {
     Finished provisioned = host(provision_args(conninfo()));
     ASSERT_EQ(provisioned.status, 0) << provisioned.err;
-    run("CREATE TABLE quorvale_system (name text PRIMARY KEY, value text)");
+    run_as_owner("CREATE TABLE quorvale_system (name text PRIMARY KEY, value text)");
   }
 
   // A session holding a lock that lets the upgrade read the system table but

@@ -126,25 +126,33 @@ std::string refuse_shared_role_sql(std::string_view role, std::string_view schem
           ") "
           "ORDER BY d.classid <> 'pg_namespace'::regclass, 1 LIMIT 1; "
           // Provisioning makes each deployment's owner a direct member of
-          // its RLS roles, and a role that owns a schema other than this
-          // home schema is taken for another deployment's owner. Members at
-          // any depth would take in the administrators of the owner.
+          // both its RLS roles and of qv_across_projects. A direct member
+          // (not by ADMIN OPTION) that owns a schema other than this home
+          // schema and reaches qv_across_projects through another role is
+          // taken for another deployment's owner. A serving login belongs
+          // to one RLS role, and an in-project one never reaches
+          // qv_across_projects; an administrator holds ADMIN OPTION. Members
+          // at any depth would take in the administrators of the owner.
           "IF place IS NULL THEN SELECT format('has the member %s, which owns %s', r.rolname, "
           "CASE WHEN d.dbid = here.oid THEN pg_describe_object(d.classid, d.objid, 0) "
           "ELSE 'a schema of database ' || coalesce(other.datname::text, d.dbid::text) END) INTO place " +
           kDependenciesOfRole +
           "JOIN pg_auth_members m ON m.member = r.oid JOIN pg_roles g ON g.oid = m.roleid "
-          "WHERE d.refclassid = 'pg_authid'::regclass AND g.rolname = '{0}' "
+          "WHERE d.refclassid = 'pg_authid'::regclass AND g.rolname = '{0}' AND NOT m.admin_option "
           "AND d.classid = 'pg_namespace'::regclass AND d.deptype = 'o' "
           "AND (d.dbid <> here.oid OR d.objid IS DISTINCT FROM (SELECT oid FROM pg_namespace WHERE nspname = '{1}')) "
+          "AND EXISTS (SELECT FROM pg_auth_members o JOIN pg_roles x ON x.rolname = '{2}' WHERE o.member = r.oid "
+          "AND o.roleid <> g.oid AND NOT o.admin_option AND (o.roleid = x.oid OR pg_has_role(o.roleid, x.oid, "
+          "'MEMBER'))) "
           "ORDER BY d.dbid <> here.oid, 1 LIMIT 1; END IF; "
           "IF place IS NOT NULL THEN RAISE EXCEPTION 'role % already serves another deployment: it %; an existing "
           "in-project or across-projects role may own, hold privileges on and be named in policies of objects of the "
           "home schema % of this database alone, hold nothing but CONNECT and TEMPORARY on this database, and have no "
-          "direct member that owns another schema', "
-          "'{0}', place, '{1}'; "
+          "direct member that is another deployment''s owner: one that owns another schema and reaches % through "
+          "another role', "
+          "'{0}', place, '{1}', '{2}'; "
           "END IF; END IF; END $$",
-      {text(role), text(schema)});
+      {text(role), text(schema), text(kAcrossProjectsGroup)});
 }
 
 std::string refuse_across_projects_group_holdings_sql() {
@@ -268,6 +276,20 @@ std::string refuse_outside_relation_grants_sql(std::string_view schema, std::str
           "INSERT, UPDATE and DELETE, and USAGE on a sequence', found, '{0}', '{1}', '{2}'; "
           "END IF; END $$",
       {text(schema), text(in_project), text(across_projects)});
+}
+
+std::string act_as_schema_owner_sql(std::string_view schema) {
+  return format_template(
+      "DO $$ DECLARE owner name; BEGIN "
+      "SELECT r.rolname INTO owner FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner WHERE n.nspname = '{0}'; "
+      "IF owner IS NULL THEN RAISE EXCEPTION 'schema % does not exist; provision it before the upgrade', '{0}'; "
+      "END IF; "
+      "IF NOT (pg_has_role(session_user, owner, 'MEMBER') OR (SELECT rolsuper FROM pg_roles WHERE rolname = "
+      "session_user)) THEN RAISE EXCEPTION 'the upgrade runs everything in the home schema % as its owner %, and % "
+      "is neither a member of % nor a superuser; GRANT % TO %, or run the upgrade as %', "
+      "'{0}', owner, session_user, owner, owner, session_user, owner; END IF; "
+      "EXECUTE format('SET LOCAL ROLE %I', owner); END $$",
+      {text(schema)});
 }
 
 std::string create_owner_role_sql(std::string_view owner, std::string_view password_setting) {

@@ -23,6 +23,9 @@ inline constexpr std::string_view kOwnerPasswordSetting = "qv.owner_password";
 // administrator's powers: only pg_catalog, and the session's own temporary
 // schema last, are searched. Every refusal below runs under it.
 inline constexpr std::string_view kCatalogOnlySearchPath = "SET LOCAL search_path = pg_catalog, pg_temp";
+// The search path the session started with: the home schema, in the
+// administrator's sessions.
+inline constexpr std::string_view kSessionSearchPath = "SET LOCAL search_path TO DEFAULT";
 
 // Raises an exception naming `role` and what it holds when the role exists
 // and has LOGIN, or has SUPERUSER, BYPASSRLS, CREATEROLE, CREATEDB,
@@ -45,9 +48,13 @@ std::string refuse_in_project_membership_sql(std::string_view in_project, std::s
 // rows the members of the role would reach. CONNECT and TEMPORARY on this
 // database are no such use; any other privilege on it is. Raises one
 // naming a direct member of the role and a schema it owns, here or in
-// another database, other than `schema` of this database: provisioning
-// makes each deployment's owner a member of its RLS roles, so that member
-// is another deployment's owner, which would be granted these rows.
+// another database, other than `schema` of this database, when that member
+// is another deployment's owner: provisioning makes each deployment's owner
+// a direct member of both its RLS roles and of qv_across_projects, so a
+// member (not by ADMIN OPTION) that reaches qv_across_projects through
+// another role is one, and would be granted these rows. A serving login
+// with schemas of its own, or an administrator holding ADMIN OPTION on the
+// role, is none.
 std::string refuse_shared_role_sql(std::string_view role, std::string_view schema);
 // Raises an exception naming one object when the existing qv_across_projects
 // owns it, holds a privilege on it or is named in it, other than a policy or
@@ -82,6 +89,12 @@ std::string refuse_schema_grants_sql(std::string_view schema, std::string_view o
 // nothing but SELECT, INSERT, UPDATE and DELETE, and USAGE on a sequence.
 std::string refuse_outside_relation_grants_sql(std::string_view schema, std::string_view in_project,
                                                std::string_view across_projects);
+// Raises an exception when `schema` does not exist, or when neither the
+// session's login is a member of the schema's owner nor a superuser;
+// otherwise SET LOCAL ROLE to that owner: whatever of the owner's the
+// statements that follow run (views, triggers, rules, defaults, functions)
+// runs with the owner's powers, and what they create belongs to the owner.
+std::string act_as_schema_owner_sql(std::string_view schema);
 // The owner login role, its password read from the setting `password_setting`.
 std::string create_owner_role_sql(std::string_view owner, std::string_view password_setting);
 // CREATE SCHEMA IF NOT EXISTS "<schema>" AUTHORIZATION "<owner>"

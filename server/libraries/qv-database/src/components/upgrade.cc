@@ -77,6 +77,17 @@ Result<void> UpgradeTransaction::refuse_unsafe_roles(const config::schema::Schem
                            sql::refuse_shared_role_sql(across_projects, schema.to_string())});
 }
 
+// The look reads pg_catalog alone; the home schema's search path comes back
+// for the owner's statements.
+Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schema& schema) {
+  return execute_batch({std::string(sql::kCatalogOnlySearchPath), sql::act_as_schema_owner_sql(schema.to_string()),
+                        std::string(sql::kSessionSearchPath)});
+}
+
+Result<void> UpgradeTransaction::act_as_administrator() {
+  return execute_batch({"SET CONSTRAINTS ALL IMMEDIATE", "RESET ROLE"});
+}
+
 Result<void> UpgradeTransaction::ensure_system_table() {
   return execute_batch({schema::render::render_schema(schema::create_system_table())});
 }
@@ -184,15 +195,18 @@ Result<void> UpgradeTransaction::execute_refusals(std::vector<std::string> refus
 }
 
 // The RLS roles are looked at before anything grants them a privilege, and
-// the relations after every grant.
+// the relations after every grant. Everything in between reads and writes
+// the home schema, and runs as its owner.
 Result<void> run_upgrade(UpgradeTransaction& transaction, const SchemaSource& source) {
   const config::schema::Schema& schema = transaction.admin().schema();
   QV_RETURN_IF_ERROR(transaction.lock_schema_upgrades(schema));
   QV_RETURN_IF_ERROR(transaction.refuse_unsafe_roles(schema));
+  QV_RETURN_IF_ERROR(transaction.act_as_schema_owner(schema));
   QV_RETURN_IF_ERROR(transaction.ensure_system_table());
   QV_RETURN_IF_ERROR(transaction.upgrade_db_version(source));
   QV_RETURN_IF_ERROR(transaction.upgrade_quorvale_edition());
   QV_RETURN_IF_ERROR(transaction.grant_rls_role_privileges(schema));
+  QV_RETURN_IF_ERROR(transaction.act_as_administrator());
   return transaction.refuse_outside_grants(schema);
 }
 

@@ -2,11 +2,12 @@
 
 // The schema upgrade: on a transaction the caller has opened, it takes the
 // schema's upgrade lock, refuses row-level-security roles that provisioning
-// would refuse (powers, memberships, another deployment), makes sure the
-// system table exists, plans from the stored version, runs the catalog's
-// statements, stamps the version and the edition, grants the
-// row-level-security roles, and refuses relations that grant anything to a
-// role outside the deployment, or more than rows to those roles. The caller
+// would refuse (powers, memberships, another deployment), and then, as the
+// home schema's owner, makes sure the system table exists, plans from the
+// stored version, runs the catalog's statements, stamps the version and the
+// edition and grants the row-level-security roles; as its own login again,
+// it refuses relations that grant anything to a role outside the
+// deployment, or more than rows to those roles. The caller
 // commits on success and rolls back on failure, so either all of it stays or
 // nothing.
 
@@ -50,10 +51,19 @@ class UpgradeTransaction {
   // but CONNECT and TEMPORARY on this database, or a direct member of it
   // owns another schema.
   Result<void> refuse_unsafe_roles(const config::schema::Schema& schema);
+  // 5008 when the home schema does not exist, or when this login is neither
+  // a member of the schema's owner nor a superuser; otherwise the statements
+  // that follow run as that owner, until act_as_administrator: whatever of
+  // the owner's they run (views, triggers, rules, defaults, functions) runs
+  // with the owner's powers alone, and what they create is the owner's.
+  Result<void> act_as_schema_owner(const config::schema::Schema& schema);
   Result<void> ensure_system_table();
   Result<void> upgrade_db_version(const schema::source::SchemaSource& source);
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
+  // Fires the deferred triggers that the owner's writes left, still as the
+  // owner (a failing one is 5008), then acts as this login again.
+  Result<void> act_as_administrator();
   // 5008 when a relation of the home schema grants anything to a role but
   // its owner, the schema's owner and the RLS roles, or those roles more
   // than SELECT, INSERT, UPDATE and DELETE (and USAGE on a sequence).

@@ -135,19 +135,20 @@ TEST_F(Upgrade, AnUpToDateSchemaKeepsItsVersionRowButReconcilesEditionAndGrants)
 }
 
 // Whatever reached a relation of the home schema (a grant, default
-// privileges of the upgrade's login) gives a role outside the deployment
+// privileges of the owner, whose role creates them) gives a role outside the deployment
 // every project's rows: the upgrade fails after its grants, and none of it
 // stays.
 TEST_F(Upgrade, ARelationThatGrantsARoleOutsideTheDeploymentFailsTheUpgrade) {
   const std::string outsider = role_name("outsider");
   ASSERT_NO_FATAL_FAILURE(provision());
-  run("CREATE ROLE " + outsider + "; ALTER DEFAULT PRIVILEGES GRANT SELECT ON TABLES TO " + outsider);
+  run("CREATE ROLE " + outsider + "; ALTER DEFAULT PRIVILEGES FOR ROLE " + owner() + " GRANT SELECT ON TABLES TO " +
+      outsider);
   UpgradeRun install = upgrade_with();
   EXPECT_THAT(outcome_text(install.outcome),
               testing::MatchesRegex(kGrantFailed + "table qv_apiserver\\.\\w+ grants SELECT to " + outsider +
                                     relation_rule() + ".*"));
   EXPECT_EQ(value("SELECT to_regclass('qv_apiserver.quorvale_system') IS NULL"), "t");
-  run("ALTER DEFAULT PRIVILEGES REVOKE SELECT ON TABLES FROM " + outsider);
+  run("ALTER DEFAULT PRIVILEGES FOR ROLE " + owner() + " REVOKE SELECT ON TABLES FROM " + outsider);
   ASSERT_EQ(outcome_text(upgrade_with().outcome), "ok");
 
   expect_each_grant_refused({
@@ -171,13 +172,15 @@ TEST_F(Upgrade, TheRowLevelSecurityRolesGetNothingButReadingAndWritingRows) {
   const std::string in_project = roles().in_project();
   const std::string across = roles().across_projects();
   ASSERT_NO_FATAL_FAILURE(provision());
-  run("ALTER DEFAULT PRIVILEGES IN SCHEMA qv_apiserver GRANT TRUNCATE, TRIGGER ON TABLES TO " + in_project);
+  run("ALTER DEFAULT PRIVILEGES FOR ROLE " + owner() + " IN SCHEMA qv_apiserver GRANT TRUNCATE, TRIGGER ON TABLES TO " +
+      in_project);
   UpgradeRun install = upgrade_with();
   EXPECT_THAT(outcome_text(install.outcome),
               testing::MatchesRegex(kGrantFailed + "table qv_apiserver\\.\\w+ grants TRIGGER, TRUNCATE to " +
                                     in_project + relation_rule() + ".*"));
   EXPECT_EQ(value("SELECT to_regclass('qv_apiserver.quorvale_system') IS NULL"), "t");
-  run("ALTER DEFAULT PRIVILEGES IN SCHEMA qv_apiserver REVOKE TRUNCATE, TRIGGER ON TABLES FROM " + in_project);
+  run("ALTER DEFAULT PRIVILEGES FOR ROLE " + owner() + " IN SCHEMA qv_apiserver REVOKE TRUNCATE, TRIGGER ON TABLES FROM " +
+      in_project);
   ASSERT_EQ(outcome_text(upgrade_with().outcome), "ok");
 
   expect_each_grant_refused({
@@ -297,7 +300,7 @@ class UpgradeOrder : public Upgrade {
     Upgrade::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(provision());
-    run("CREATE TABLE trace (n serial, entry text)");
+    run_as_owner("CREATE TABLE trace (n serial, entry text)");
   }
 
   std::vector<std::string> traced() {
@@ -314,7 +317,8 @@ class UpgradeOrder : public Upgrade {
 };
 
 TEST_F(UpgradeOrder, MigrateRunsRetiredNewestFirstDerivedDropsStepsVersionThenCreates) {
-  run("CREATE TABLE quorvale_system (name text PRIMARY KEY, value text);"
+  run_as_owner(
+      "CREATE TABLE quorvale_system (name text PRIMARY KEY, value text);"
       "INSERT INTO quorvale_system VALUES ('db_version', '11'), ('edition', 'enterprise')");
   UpgradeRun run = upgrade_to(TraceSource());
   ASSERT_TRUE(run.outcome) << outcome_text(run.outcome);
@@ -358,7 +362,8 @@ TEST_F(UpgradeOrder, AMissingSystemTableReadsAsNoRowWithoutAbortingTheTransactio
 }
 
 TEST_F(UpgradeOrder, AStepTheCatalogDoesNotHaveIsRefusedBeforeAnyStatement) {
-  run("CREATE TABLE quorvale_system (name text PRIMARY KEY, value text);"
+  run_as_owner(
+      "CREATE TABLE quorvale_system (name text PRIMARY KEY, value text);"
       "INSERT INTO quorvale_system VALUES ('db_version', '0')");
   EXPECT_EQ(outcome_text(upgrade_to(TraceSource()).outcome),
             "5003 'db_version' value '0' cannot be migrated: no version step leads to version 1");

@@ -61,6 +61,9 @@ class SchemaFixture : public DatabaseFixture {
   connection::Connection session() const;
   // Runs `sql` in such a session; a failure fails the test.
   void run(const std::string& sql);
+  // Runs `sql` in such a session as the owner, whose objects the upgrade
+  // reads and writes as theirs.
+  void run_as_owner(const std::string& sql) { run("SET ROLE " + owner() + "; " + sql); }
   // The first value that `sql` gives in such a session, as query_value shows it.
   std::string value(const std::string& sql);
   // A login of this test with `attributes`, CREATE on the test database and
