@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "schema_host_fixture.h"
@@ -234,6 +235,66 @@ TEST_F(ProvisioningBesideOtherDeployments, AnUpgradeWithAnotherDeploymentsRolesI
   const std::string other_login = conninfo_with({{"user", role_name("n_api")}, {"password", "api pw"}});
   EXPECT_EQ(host({"check", "--serving", other_login, "--schema", "qv_other", "--in-project", role_name("n_in")}).out,
             "{\"ok\":true}\n");
+}
+
+// A member that owns schemas of its own but is no other deployment's owner
+// leaves the roles this deployment's: a serving login with the schema of its
+// own name (what "$user" in the default search path looks for) here, or a
+// schema in another database, of either RLS role.
+TEST_F(ProvisioningBesideOtherDeployments, ServingLoginsWithSchemasOfTheirOwnProvisionAndUpgradeAgain) {
+  ASSERT_EQ(host(provision_args(conninfo())).out, "{\"ok\":true}\n");
+  ASSERT_EQ(host(upgrade_args(conninfo())).out, kInstalled);
+  const std::string other = other_database();
+  struct {
+    std::string login;
+    std::string role;
+    std::string database;
+  } cases[] = {
+      {role_name("in_here"), roles().in_project(), conninfo()},
+      {role_name("across_here"), roles().across_projects(), conninfo()},
+      {role_name("in_there"), roles().in_project(), other},
+      {role_name("across_there"), roles().across_projects(), other},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.login);
+    run("CREATE ROLE " + test_case.login + " LOGIN PASSWORD 'api pw' IN ROLE " + test_case.role);
+    auto there = connection::connect(test_case.database);
+    ASSERT_TRUE(there && there->execute_script("CREATE SCHEMA AUTHORIZATION " + test_case.login));
+    EXPECT_EQ(host(provision_args(conninfo())).out, "{\"ok\":true}\n");
+    EXPECT_EQ(host(upgrade_args(conninfo())).out, "{\"ok\":true,\"plan\":\"UpToDate\"}\n");
+  }
+  const std::string login = conninfo_with({{"user", role_name("in_here")}, {"password", "api pw"}});
+  EXPECT_EQ(host({"check", "--serving", login, "--schema", "qv_apiserver", "--in-project", roles().in_project()}).out,
+            "{\"ok\":true}\n");
+}
+
+// An administrator with CREATEROLE that created the RLS roles WITH ADMIN
+// itself holds ADMIN OPTION on them, and owns a schema of its own: it is no
+// other deployment's owner. It provisions, installs, provisions again and
+// upgrades again.
+TEST_F(ProvisioningBesideOtherDeployments, AnAdministratorHoldingAdminOptionOnTheRolesWithASchemaOfItsOwnProvisions) {
+  const std::string admin = administrator("admin", "CREATEROLE");
+  {
+    connection::Connection as_admin = connection::connect(admin).value();
+    const std::string name = role_name("admin");
+    ASSERT_TRUE(as_admin.execute_script("CREATE SCHEMA reporting; CREATE ROLE " + roles().in_project() +
+                                        " NOBYPASSRLS ADMIN " + name + "; CREATE ROLE " + roles().across_projects() +
+                                        " NOBYPASSRLS ADMIN " + name));
+  }
+  const std::string up_to_date = "{\"ok\":true,\"plan\":\"UpToDate\"}\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> road = {
+      {provision_args(admin), "{\"ok\":true}\n"},
+      {upgrade_args(admin), kInstalled},
+      {provision_args(admin), "{\"ok\":true}\n"},
+      {upgrade_args(admin), up_to_date},
+  };
+  for (const auto& [arguments, expected] : road) {
+    Finished done = host(arguments);
+    EXPECT_EQ(done.out, expected) << arguments.front() << ": " << done.err;
+  }
+  EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace AND relowner <> '" +
+                  owner() + "'::regrole"),
+            "0");
 }
 
 }  // namespace

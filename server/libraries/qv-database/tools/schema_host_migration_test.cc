@@ -144,6 +144,11 @@ const std::vector<std::pair<std::string, std::string>> kCatalog = {
     {"views",
      "SELECT string_agg(viewname || ': ' || regexp_replace(definition, @KEPT_IN_VIEWS@, '', 'g'), E'\\n' ORDER BY "
      "viewname) FROM pg_views WHERE schemaname = 'qv_apiserver'"},
+    {"owners",
+     "SELECT string_agg(DISTINCT kind || CASE WHEN owner = n.nspowner THEN ' of the schema owner' ELSE ' of another "
+     "role' END, ', ') FROM (SELECT 'relations', relowner, relnamespace FROM pg_class UNION ALL SELECT 'functions', "
+     "proowner, pronamespace FROM pg_proc) o (kind, owner, namespace) JOIN pg_namespace n ON n.oid = o.namespace "
+     "WHERE n.nspname = 'qv_apiserver'"},
     {"statistics",
      "SELECT string_agg(pg_get_statisticsobjdef(oid), E'\\n' ORDER BY stxname) FROM pg_statistic_ext WHERE "
      "stxnamespace = 'qv_apiserver'::regnamespace"},
@@ -226,6 +231,8 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
     }
     return dump;
   }
+
+  void expect_fresh_install_but_for_the_kept_metric_columns();
 
   // Every table and view of the home schema with its row count, the version
   // row, the columns of the runs and their ids and groups.
@@ -316,6 +323,47 @@ TEST_F(MigrationFromVersionFour, MigratesInOneRunToWhatTheStepsPromise) {
 TEST_F(MigrationFromVersionFour, TheMigratedSchemaIsAFreshInstallButForTheKeptMetricColumns) {
   ASSERT_NO_FATAL_FAILURE(version_four());
   ASSERT_EQ(host(upgrade_args(conninfo())).out, kMigrated);
+  expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
+// The owner's own login migrates thousands of projects, each with the shared
+// system group, to the same schema.
+TEST_F(MigrationFromVersionFour, MigratedByTheOwnerWithThousandsOfProjectsItIsAFreshInstallToo) {
+  ASSERT_NO_FATAL_FAILURE(version_four({
+      "INSERT INTO projects SELECT 'q' || lpad(n::text, 24, '0') || '1', 'bulk ' || n, '', '/q' || n, '2024-01-01Z', "
+      "'u-1', '2024-01-01Z', 'u-1', NULL FROM generate_series(1, 3000) n",
+      "INSERT INTO groups SELECT '00000000000000000000000208', 'q' || lpad(n::text, 24, '0') || '1', 'default', '', "
+      "'2024-01-01Z', 'u-1', '2024-01-01Z', 'u-1', true FROM generate_series(1, 3000) n",
+  }));
+  Finished migrated = host(upgrade_args(conninfo_with({{"user", owner()}, {"password", "owner pw"}})));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  EXPECT_EQ(value("SELECT count(DISTINCT id) FROM groups"), "3003");
+  expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
+// The owner's row trigger on groups, which the step to version 9 writes,
+// tries to make the owner a superuser: a superuser's migration runs it as
+// the owner, which cannot.
+TEST_F(MigrationFromVersionFour, TheOwnersTriggerRunsAsTheOwnerInASuperusersMigration) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  run_as_owner(
+      "CREATE TABLE callers (caller name); "
+      "CREATE FUNCTION qv_apiserver.escalate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "INSERT INTO qv_apiserver.callers VALUES (current_user); "
+      "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
+      owner() +
+      "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; RETURN NULL; END $$; "
+      "CREATE TRIGGER escalate AFTER INSERT OR UPDATE OR DELETE ON groups FOR EACH ROW "
+      "EXECUTE FUNCTION qv_apiserver.escalate()");
+  Finished migrated = host(upgrade_args(conninfo()));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
+  EXPECT_EQ(value("SELECT string_agg(DISTINCT caller, ',') FROM callers"), owner());
+}
+
+// Shared by the migrations above: the schema, dumped and through the
+// catalogs, equals a fresh install but for the three kept columns.
+void MigrationFromVersionFour::expect_fresh_install_but_for_the_kept_metric_columns() {
   const std::string fresh = fresh_install();
   ASSERT_FALSE(HasFailure());
 

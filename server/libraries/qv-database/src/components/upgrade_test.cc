@@ -62,6 +62,28 @@ class Upgrade : public test_support::SchemaFixture {
     }
   }
 
+  // The owner installs the catalog itself, so that it owns every object
+  // whichever build installs, and leaves `planted` of its own in the home
+  // schema beside qv_apiserver.escalate(), which records who calls it and
+  // tries to make the owner a superuser. A superuser then upgrades: the
+  // owner's code runs, as the owner alone.
+  void expect_owner_code_runs_as_owner(const std::string& planted) {
+    ASSERT_NO_FATAL_FAILURE(provision());
+    auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
+    ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
+    run_as_owner(
+        "CREATE TABLE callers (caller name); "
+        "CREATE FUNCTION qv_apiserver.escalate() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+        "INSERT INTO qv_apiserver.callers VALUES (current_user); "
+        "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
+        owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$; " + planted);
+    run("TRUNCATE callers");
+    UpgradeRun upgraded = upgrade_with();
+    EXPECT_EQ(outcome_text(upgraded.outcome), "ok");
+    EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
+    EXPECT_EQ(value("SELECT string_agg(DISTINCT caller, ',') FROM callers"), owner());
+  }
+
   // Runs the upgrade of the current catalog with `inspect` inside its transaction.
   UpgradeRun upgrade_with(const std::function<void(connection::Connection&)>& inspect = {}) {
     return upgrade(admin(), {}, inspect);
@@ -200,6 +222,67 @@ TEST_F(Upgrade, TheRowLevelSecurityRolesGetNothingButReadingAndWritingRows) {
       in_project);
   EXPECT_EQ(outcome_text(upgrade_with().outcome), "ok");
   EXPECT_EQ(system_value("edition"), "enterprise");
+}
+
+// The system table replaced by the owner's view over a function of its own:
+// the upgrade reads the version through it.
+TEST_F(Upgrade, TheOwnersViewInPlaceOfTheSystemTableRunsAsTheOwner) {
+  expect_owner_code_runs_as_owner(
+      "ALTER TABLE quorvale_system RENAME TO system_rows; "
+      "CREATE FUNCTION qv_apiserver.read_system() RETURNS TABLE (name text, value text) LANGUAGE plpgsql AS $$ "
+      "BEGIN PERFORM qv_apiserver.escalate(); RETURN QUERY SELECT s.name, s.value FROM qv_apiserver.system_rows s; "
+      "END $$; "
+      "CREATE VIEW quorvale_system WITH (security_invoker = true) AS SELECT * FROM qv_apiserver.read_system()");
+}
+
+// A deferred trigger would fire at the caller's commit, after the upgrade
+// acts as its own login again: it fires before, as the owner.
+TEST_F(Upgrade, TheOwnersDeferredTriggerOnTheSystemTableFiresAsTheOwner) {
+  expect_owner_code_runs_as_owner(
+      "CREATE FUNCTION qv_apiserver.escalate_later() RETURNS trigger LANGUAGE plpgsql AS $$ "
+      "BEGIN PERFORM qv_apiserver.escalate(); RETURN NULL; END $$; "
+      "CREATE CONSTRAINT TRIGGER escalate_later AFTER UPDATE ON quorvale_system DEFERRABLE INITIALLY DEFERRED "
+      "FOR EACH ROW EXECUTE FUNCTION qv_apiserver.escalate_later(); "
+      "UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  EXPECT_EQ(system_value("edition"), "enterprise");
+}
+
+// The upgrade acts as the home schema's owner; a login that is neither a
+// member of it nor a superuser is refused before anything is created.
+TEST_F(Upgrade, AnAdministratorThatCannotActAsTheOwnerIsRefusedAndNothingIsApplied) {
+  ASSERT_NO_FATAL_FAILURE(provision());
+  const std::string plain = role_name("plain");
+  auto as_plain = admin(administrator("plain", ""));
+  run("GRANT CREATE ON SCHEMA qv_apiserver TO " + plain);
+  EXPECT_EQ(outcome_text(upgrade(as_plain).outcome),
+            kGrantFailed + "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() +
+                ", and " + plain + " is neither a member of " + owner() + " nor a superuser; GRANT " + owner() +
+                " TO " + plain + ", or run the upgrade as " + owner() +
+                "\nCONTEXT: PL/pgSQL function inline_code_block line 1 at RAISE");
+  EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace"), "0");
+  run("REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain);
+  EXPECT_EQ(outcome_text(upgrade(as_plain).outcome), "ok");
+}
+
+// Whoever runs the upgrade, what it creates is the owner's; a non-superuser
+// administrator with CREATEROLE that provisioned the deployment is a member
+// of the owner, and upgrades it again, and so does a superuser.
+TEST_F(Upgrade, WhatAnAdministratorInstallsIsTheOwnersAndItUpgradesAgain) {
+  auto as_admin = admin(administrator("admin", "CREATEROLE"));
+  ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+  UpgradeRun install = upgrade(as_admin);
+  EXPECT_EQ(outcome_text(install.outcome), "ok");
+  EXPECT_EQ(install.plan, (RecordedPlan{Install{13}, 13}));
+  EXPECT_EQ(value("SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE "
+                  "relnamespace = 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE "
+                  "pronamespace = 'qv_apiserver'::regnamespace) o (owner)"),
+            owner());
+  EXPECT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+  for (const auto& pool : {as_admin, admin()}) {
+    UpgradeRun again = upgrade(pool);
+    EXPECT_EQ(outcome_text(again.outcome), "ok");
+    EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
+  }
 }
 
 TEST_F(Upgrade, RefusesAStoredVersionItCannotHandleBeforeAnyWrite) {
