@@ -30,16 +30,21 @@ std::string refuse_schema_privileges_sql(std::string_view schema, std::string_vi
                                          std::string_view across_projects) {
   return format_template(
       std::string("DO $$ DECLARE allowed pg_catalog.oid[]; found text; BEGIN ") + kAllowedRoles +
+          "SELECT pg_catalog.format('schema %s belongs to %s', n.nspname, r.rolname) INTO found "
+          "FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner "
+          "WHERE n.nspname = '{0}' AND r.rolname IN ('{1}', '{2}'); "
+          "IF found IS NULL THEN "
           "SELECT pg_catalog.format('schema %s grants %s to %s', n.nspname, "
           "pg_catalog.string_agg(a.privilege_type, ', ' ORDER BY a.privilege_type), coalesce(g.rolname, 'PUBLIC')) "
           "INTO found FROM pg_catalog.pg_namespace n CROSS JOIN LATERAL pg_catalog.aclexplode(n.nspacl) a "
           "LEFT JOIN pg_catalog.pg_roles g ON g.oid = a.grantee "
           "WHERE n.nspname = '{0}' AND a.grantee <> ALL (allowed) "
-          "AND NOT (g.rolname IN ('{1}', '{2}') AND a.privilege_type = 'USAGE') "
-          "GROUP BY n.nspname, a.grantee, g.rolname ORDER BY 1 LIMIT 1; "
-          "IF found IS NOT NULL THEN RAISE EXCEPTION '%; the home schema may grant USAGE and CREATE only to its "
-          "owner, a role that is a member of it, this administrator and a superuser, and USAGE alone to the "
-          "row-level-security roles % and %', found, '{1}', '{2}'; END IF; END $$",
+          "AND NOT (coalesce(g.rolname IN ('{1}', '{2}'), false) AND a.privilege_type = 'USAGE') "
+          "GROUP BY n.nspname, a.grantee, g.rolname ORDER BY 1 LIMIT 1; END IF; "
+          "IF found IS NOT NULL THEN RAISE EXCEPTION '%; the home schema must belong to a role other than the "
+          "row-level-security roles, and grant USAGE and CREATE only to its owner, a role that is a member of it, "
+          "this administrator and a superuser, and USAGE alone to the row-level-security roles % and %', "
+          "found, '{1}', '{2}'; END IF; END $$",
       {text(schema), text(in_project), text(across_projects)});
 }
 
@@ -52,11 +57,12 @@ std::string refuse_grant_options_sql(std::string_view schema, std::string_view i
                   "INTO found FROM ("
                   "SELECT pg_catalog.pg_describe_object('pg_catalog.pg_namespace'::pg_catalog.regclass, n.oid, 0), "
                   "a.grantee, a.privilege_type, a.is_grantable FROM pg_catalog.pg_namespace n "
-                  "CROSS JOIN LATERAL pg_catalog.aclexplode(n.nspacl) a WHERE n.nspname = '{0}' "
+                  "CROSS JOIN LATERAL pg_catalog.aclexplode(n.nspacl) a "
+                  "WHERE n.nspname = '{0}' AND a.grantee <> n.nspowner "
                   "UNION ALL SELECT pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, "
                   "acl.attnum), a.grantee, a.privilege_type, a.is_grantable ") +
           kRelationPrivileges +
-          "WHERE n.nspname = '{0}' "
+          "WHERE n.nspname = '{0}' AND a.grantee <> c.relowner "
           "UNION ALL SELECT pg_catalog.pg_describe_object('pg_catalog.pg_default_acl'::pg_catalog.regclass, d.oid, "
           "0), a.grantee, a.privilege_type, a.is_grantable FROM pg_catalog.pg_default_acl d "
           "CROSS JOIN LATERAL pg_catalog.aclexplode(d.defaclacl) a"

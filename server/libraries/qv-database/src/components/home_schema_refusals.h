@@ -16,13 +16,15 @@ namespace components::home_schema_refusals {
 // on `schema`, unless it is the schema's owner, a role that is a member of
 // it, this administrator or a superuser, or one of the RLS roles holding
 // USAGE alone: it could read the names of the schema, or plant a table or
-// a function there that the deployment's sessions would find.
+// a function there that the deployment's sessions would find. Raises one
+// when an RLS role owns the schema: every serving login would.
 std::string refuse_schema_privileges_sql(std::string_view schema, std::string_view in_project,
                                          std::string_view across_projects);
 // Raises an exception naming an RLS role and what it holds WITH GRANT
 // OPTION: on `schema`, on a relation or a column of it, or through default
 // privileges of this database. Every serving login could grant it on to
-// any role, PUBLIC included.
+// any role, PUBLIC included. What an owner holds on what it owns is left to
+// the looks at owners.
 std::string refuse_grant_options_sql(std::string_view schema, std::string_view in_project,
                                      std::string_view across_projects);
 // Raises an exception naming a relation of `schema` and its owner unless
