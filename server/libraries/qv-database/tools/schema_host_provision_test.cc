@@ -407,6 +407,63 @@ TEST_F(Provisioning, APreparedHomeSchemaThatReachesARoleOutsideTheDeploymentIsRe
   }
 }
 
+// What an RLS role holds WITH GRANT OPTION in a prepared schema, every
+// serving login could grant on to any role; a relation it owns, every
+// serving login owns.
+TEST_F(Provisioning, GrantOptionsAndRelationsOfTheRowLevelSecurityRolesInAPreparedSchemaAreRefused) {
+  const std::string in_project = roles().in_project();
+  const std::string across = roles().across_projects();
+  const std::string superuser = value("SELECT current_user");
+  run("CREATE ROLE " + owner() + " LOGIN; CREATE ROLE " + in_project + "; CREATE ROLE " + across +
+      "; CREATE SCHEMA qv_apiserver; CREATE TABLE qv_apiserver.notes (id text, body text)");
+  const std::string grant_option_rule =
+      "; a row-level-security role may hold no privilege WITH GRANT OPTION, which each of its members could grant on "
+      "to any role\\n";
+  const std::string defaults = "ALTER DEFAULT PRIVILEGES IN SCHEMA qv_apiserver ";
+  struct {
+    std::string grant;
+    std::string revoke;
+    std::string refusal;
+  } cases[] = {
+      {"GRANT USAGE ON SCHEMA qv_apiserver TO " + in_project + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR USAGE ON SCHEMA qv_apiserver FROM " + in_project,
+       "role " + in_project + " holds USAGE WITH GRANT OPTION on schema qv_apiserver" + grant_option_rule},
+      {"GRANT SELECT, INSERT ON qv_apiserver.notes TO " + in_project + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR SELECT, INSERT ON qv_apiserver.notes FROM " + in_project,
+       "role " + in_project + " holds INSERT, SELECT WITH GRANT OPTION on table qv_apiserver.notes" +
+           grant_option_rule},
+      {"GRANT UPDATE (body) ON qv_apiserver.notes TO " + across + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR UPDATE (body) ON qv_apiserver.notes FROM " + across,
+       "role " + across + " holds UPDATE WITH GRANT OPTION on column body of table qv_apiserver.notes" +
+           grant_option_rule},
+      {defaults + "GRANT SELECT ON TABLES TO " + across + " WITH GRANT OPTION",
+       defaults + "REVOKE GRANT OPTION FOR SELECT ON TABLES FROM " + across,
+       "role " + across + " holds SELECT WITH GRANT OPTION on default privileges on new relations belonging to role " +
+           superuser + " in schema qv_apiserver" + grant_option_rule},
+      {"ALTER TABLE qv_apiserver.notes OWNER TO " + in_project, "ALTER TABLE qv_apiserver.notes OWNER TO " + superuser,
+       "schema qv_apiserver holds table qv_apiserver.notes, which belongs to " + in_project + "; " + schema_rule() +
+           "\\n"},
+  };
+  const std::string before = test_roles();
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.grant);
+    run(test_case.grant);
+    Finished refused = host(provision_args(conninfo()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, testing::StartsWith(kStatementFailed + test_case.refusal));
+    EXPECT_EQ(test_roles(), before);
+    run(test_case.revoke);
+  }
+  // The same privileges without the grant option are the RLS roles' to hold.
+  run("GRANT USAGE ON SCHEMA qv_apiserver TO " + in_project + "; GRANT SELECT, INSERT ON qv_apiserver.notes TO " +
+      in_project + "; GRANT UPDATE (body) ON qv_apiserver.notes TO " + across + "; " + defaults +
+      "GRANT SELECT ON TABLES TO " + across);
+  for (const auto& arguments : {provision_args(conninfo()), upgrade_args(conninfo()), provision_args(conninfo())}) {
+    Finished done = host(arguments);
+    EXPECT_EQ(done.status, 0) << arguments.front() << ": " << done.err;
+  }
+}
+
 // CREATE on the database lets every serving login create a schema named
 // after the superuser, which that superuser's sessions then search first;
 // CONNECT and TEMPORARY give nothing of another role.

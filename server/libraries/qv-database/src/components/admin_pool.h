@@ -48,7 +48,9 @@ inline constexpr std::string_view kNoRoles = "No RLS roles configured: the privi
 class AdminPool {
  public:
   // Refuses a configuration without home schema (kNoSchema) or with a
-  // malformed conninfo. Every session has the home schema as its search_path.
+  // malformed conninfo. Every session's search_path is the home schema, then
+  // pg_temp: the trigger functions that the upgrade creates keep it as their
+  // own, so that no temporary table of a writer stands in for a table.
   static qv_common::Result<AdminPool, std::string> open(std::string_view conninfo,
                                                         std::optional<config::schema::Schema> schema,
                                                         std::optional<RlsRoles> roles, pool::PoolOptions options = {});

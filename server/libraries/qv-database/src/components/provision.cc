@@ -1,5 +1,6 @@
 #include "components/provision.h"
 
+#include "components/home_schema_refusals.h"
 #include "components/sql.h"
 #include "config/name.h"
 
@@ -52,6 +53,7 @@ std::vector<std::string> provision_batch(const ProvisionRequest& request) {
       sql::refuse_schema_named_after_role_sql(schema, owner, in_project, across_projects),
       sql::refuse_foreign_schema_sql(schema, owner),
       sql::refuse_schema_grants_sql(schema, owner, in_project, across_projects),
+      home_schema_refusals::refuse_grant_options_sql(schema, in_project, across_projects),
       sql::create_owner_role_sql(owner, sql::kOwnerPasswordSetting),
       sql::create_schema_sql(schema, owner),
       sql::create_across_projects_group_sql(sql::kAcrossProjectsGroup),

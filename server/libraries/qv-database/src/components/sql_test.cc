@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "components/home_schema_refusals.h"
 #include "components/provision.h"
 
 namespace components::sql {
@@ -74,6 +75,7 @@ TEST(Sql, ProvisioningBatchInItsOrder) {
                 refuse_schema_named_after_role_sql("qv_apiserver", "qv_owner", "qv_reader", "qv_everywhere"),
                 refuse_foreign_schema_sql("qv_apiserver", "qv_owner"),
                 refuse_schema_grants_sql("qv_apiserver", "qv_owner", "qv_reader", "qv_everywhere"),
+                home_schema_refusals::refuse_grant_options_sql("qv_apiserver", "qv_reader", "qv_everywhere"),
                 create_owner_role_sql("qv_owner", "qv.owner_password"),
                 create_schema_sql("qv_apiserver", "qv_owner"),
                 create_across_projects_group_sql("qv_across_projects"),

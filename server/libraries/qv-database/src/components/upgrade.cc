@@ -3,6 +3,7 @@
 #include <ranges>
 #include <utility>
 
+#include "components/home_schema_refusals.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
 #include "connection/savepoint.h"
@@ -176,8 +177,14 @@ Result<void> UpgradeTransaction::grant_rls_role_privileges(const config::schema:
 }
 
 Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Schema& schema) {
-  return execute_refusals(
-      {sql::refuse_outside_relation_grants_sql(schema.to_string(), roles_.in_project(), roles_.across_projects())});
+  const std::string home = schema.to_string();
+  const std::string& in_project = roles_.in_project();
+  const std::string& across_projects = roles_.across_projects();
+  return execute_refusals({sql::refuse_outside_relation_grants_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_foreign_relations_sql(home),
+                           home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects)});
 }
 
 // The refusals read the catalogs through functions that the owner's home

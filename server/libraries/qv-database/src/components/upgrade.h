@@ -6,8 +6,8 @@
 // home schema's owner, makes sure the system table exists, plans from the
 // stored version, runs the catalog's statements, stamps the version and the
 // edition and grants the row-level-security roles; as its own login again,
-// it refuses relations that grant anything to a role outside the
-// deployment, or more than rows to those roles. The caller
+// it refuses a home schema whose privileges, relations or views reach a role
+// outside the deployment, or give those roles more than rows. The caller
 // commits on success and rolls back on failure, so either all of it stays or
 // nothing.
 
@@ -66,7 +66,11 @@ class UpgradeTransaction {
   Result<void> act_as_administrator();
   // 5008 when a relation of the home schema grants anything to a role but
   // its owner, the schema's owner and the RLS roles, or those roles more
-  // than SELECT, INSERT, UPDATE and DELETE (and USAGE on a sequence).
+  // than SELECT, INSERT, UPDATE and DELETE (and USAGE on a sequence); when
+  // the schema grants USAGE or CREATE outside the deployment, an RLS role
+  // holds a grant option, a relation belongs to a role outside the
+  // deployment, or a view that the RLS roles read runs as its owner
+  // (components/home_schema_refusals.h).
   Result<void> refuse_outside_grants(const config::schema::Schema& schema);
 
   // The first failing statement ends the batch: 5008. An empty batch sends nothing.

@@ -285,6 +285,81 @@ TEST_F(Upgrade, WhatAnAdministratorInstallsIsTheOwnersAndItUpgradesAgain) {
   }
 }
 
+// What the owner may change in its home schema after the install, beyond
+// the grants on relations: who may use and create in the schema, grant
+// options of the RLS roles, who owns a relation, and a view the RLS roles
+// read with its owner's powers. Each fails the next upgrade, whose change
+// of the edition does not stay; the schema's own views, and a view that
+// reads as whoever queries it, pass.
+TEST_F(Upgrade, TheHomeSchemaAndWhatItHoldsAreLookedAtAfterTheGrants) {
+  const std::string in_project = roles().in_project();
+  const std::string across = roles().across_projects();
+  const std::string superuser = value("SELECT current_user");
+  ASSERT_NO_FATAL_FAILURE(install());
+  const std::string schema_rule =
+      "; the home schema must belong to a role other than the row-level-security roles, and grant USAGE and CREATE "
+      "only to its owner, a role that is a member of it, this administrator and a superuser, and USAGE alone to the "
+      "row-level-security roles " +
+      in_project + " and " + across + "\n";
+  const std::string grant_option_rule =
+      "; a row-level-security role may hold no privilege WITH GRANT OPTION, which each of its members could grant on "
+      "to any role\n";
+  const std::string owner_rule =
+      "; a relation of the home schema qv_apiserver must belong to the schema's owner, a role that is a member of it, "
+      "this administrator or a superuser\n";
+  const std::string view_rule =
+      " without security_invoker; a view of the home schema qv_apiserver that the row-level-security roles read must "
+      "be created WITH (security_invoker), or it reads the rows of every project with the powers of its owner\n";
+  const std::string defaults = "ALTER DEFAULT PRIVILEGES IN SCHEMA qv_apiserver ";
+  struct {
+    std::string change;
+    std::string undo;
+    std::string refusal;
+  } cases[] = {
+      {"GRANT USAGE, CREATE ON SCHEMA qv_apiserver TO PUBLIC", "REVOKE ALL ON SCHEMA qv_apiserver FROM PUBLIC",
+       "schema qv_apiserver grants CREATE, USAGE to PUBLIC" + schema_rule},
+      {"GRANT CREATE ON SCHEMA qv_apiserver TO " + across, "REVOKE CREATE ON SCHEMA qv_apiserver FROM " + across,
+       "schema qv_apiserver grants CREATE to " + across + schema_rule},
+      {"ALTER SCHEMA qv_apiserver OWNER TO " + in_project, "ALTER SCHEMA qv_apiserver OWNER TO " + owner(),
+       "schema qv_apiserver belongs to " + in_project + schema_rule},
+      {"GRANT SELECT ON groups TO " + in_project + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR SELECT ON groups FROM " + in_project,
+       "role " + in_project + " holds SELECT WITH GRANT OPTION on table qv_apiserver.groups" + grant_option_rule},
+      {"GRANT UPDATE (name) ON groups TO " + across + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR UPDATE (name) ON groups FROM " + across,
+       "role " + across + " holds UPDATE WITH GRANT OPTION on column name of table qv_apiserver.groups" +
+           grant_option_rule},
+      {"GRANT USAGE ON SCHEMA qv_apiserver TO " + in_project + " WITH GRANT OPTION",
+       "REVOKE GRANT OPTION FOR USAGE ON SCHEMA qv_apiserver FROM " + in_project,
+       "role " + in_project + " holds USAGE WITH GRANT OPTION on schema qv_apiserver" + grant_option_rule},
+      {defaults + "GRANT SELECT ON TABLES TO " + across + " WITH GRANT OPTION",
+       defaults + "REVOKE GRANT OPTION FOR SELECT ON TABLES FROM " + across,
+       "role " + across + " holds SELECT WITH GRANT OPTION on default privileges on new relations belonging to role " +
+           superuser + " in schema qv_apiserver" + grant_option_rule},
+      {"CREATE TABLE qv_apiserver.planted (id text); ALTER TABLE qv_apiserver.planted OWNER TO " + in_project,
+       "DROP TABLE qv_apiserver.planted", "table qv_apiserver.planted belongs to " + in_project + owner_rule},
+      {"CREATE VIEW qv_apiserver.every_group AS SELECT * FROM qv_apiserver.groups", "DROP VIEW qv_apiserver.every_group",
+       "view qv_apiserver.every_group is granted to " + across + view_rule},
+      {"CREATE VIEW qv_apiserver.every_group WITH (security_invoker = false) AS SELECT * FROM qv_apiserver.groups",
+       "DROP VIEW qv_apiserver.every_group", "view qv_apiserver.every_group is granted to " + across + view_rule},
+      {"GRANT USAGE ON SCHEMA qv_apiserver TO PUBLIC", "REVOKE USAGE ON SCHEMA qv_apiserver FROM PUBLIC",
+       "schema qv_apiserver grants USAGE to PUBLIC" + schema_rule},
+  };
+  run("UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.change);
+    run(test_case.change);
+    EXPECT_THAT(outcome_text(upgrade_with().outcome), testing::StartsWith(kGrantFailed + test_case.refusal));
+    EXPECT_EQ(system_value("edition"), "opensource");
+    run(test_case.undo);
+  }
+  run("CREATE VIEW qv_apiserver.project_groups WITH (security_invoker) AS SELECT * FROM qv_apiserver.groups; "
+      "GRANT USAGE ON SCHEMA qv_apiserver TO " +
+      in_project + ", " + across + "; " + defaults + "GRANT SELECT ON TABLES TO " + in_project);
+  EXPECT_EQ(outcome_text(upgrade_with().outcome), "ok");
+  EXPECT_EQ(system_value("edition"), "enterprise");
+}
+
 TEST_F(Upgrade, RefusesAStoredVersionItCannotHandleBeforeAnyWrite) {
   struct {
     const char* stored;

@@ -31,7 +31,7 @@ std::vector<std::string> InstalledSchemaFixture::install_texts() const {
 }
 
 std::string InstalledSchemaFixture::home_conninfo() const {
-  return conninfo_with({{"options", std::string("-csearch_path=") + kHomeSchema}});
+  return conninfo_with({{"options", std::string("-csearch_path=") + kHomeSchema + ",pg_temp"}});
 }
 
 void InstalledSchemaFixture::SetUp() {

@@ -23,9 +23,10 @@ class InstalledSchemaFixture : public ::test_support::DatabaseFixture {
   // table and the install batch of the current schema.
   virtual std::vector<std::string> install_texts() const;
 
-  // A session of the test database whose search_path is the home schema.
+  // A session of the test database whose search_path is the home schema, then
+  // pg_temp, as the upgrade's.
   connection::Connection& db() { return *session_; }
-  // The test database's connection string with the home schema as search_path.
+  // The test database's connection string with that search_path.
   std::string home_conninfo() const;
 
  private:

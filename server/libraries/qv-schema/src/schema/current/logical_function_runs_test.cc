@@ -104,7 +104,7 @@ TEST(LogicalFunctionRuns, TransitionsTrigger) {
       R"sql(  END IF;)sql" "\n"
       R"sql(  RETURN NEW;)sql" "\n"
       R"sql(END;)sql" "\n"
-      R"sql($$ LANGUAGE plpgsql)sql",
+      R"sql($$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
       R"sql(CREATE TRIGGER logical_function_runs__transitions BEFORE UPDATE OF status ON )sql"
       R"sql(logical_function_runs)sql" "\n"
       R"sql(FOR EACH ROW EXECUTE FUNCTION logical_function_runs__transitions_fn())sql",

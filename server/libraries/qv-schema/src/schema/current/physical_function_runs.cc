@@ -51,13 +51,13 @@ constexpr std::array<std::string_view, 3> kInProgress = {"RR", "DP", "R"};
 constexpr std::string_view kOpenAfterEndFunction =
     "CREATE OR REPLACE FUNCTION {0}_fn() RETURNS TRIGGER AS $$\n"
     "BEGIN\n"
-    "  PERFORM pg_advisory_xact_lock(hashtextextended('{1}:' || NEW.{2}, 0));\n"
+    "  PERFORM {6};\n"
     "  IF EXISTS (SELECT 1 FROM {1} WHERE {2} = NEW.{2} AND {3} = 'infinity' AND {4} IN ({5})) THEN\n"
     "    RAISE EXCEPTION '{1}: % still has an open version in progress', NEW.{2};\n"
     "  END IF;\n"
     "  RETURN NEW;\n"
     "END;\n"
-    "$$ LANGUAGE plpgsql";
+    "$$ LANGUAGE plpgsql SET search_path FROM CURRENT";
 
 constexpr std::string_view kOpenAfterEndTrigger =
     "CREATE TRIGGER {0} BEFORE INSERT ON {1}\n"
@@ -77,7 +77,7 @@ source::Derived open_after_end() {
   return {{sqlbuilder::format_template(kOpenAfterEndFunction,
                                        {name, table.text(), std::string(to_string(P::LogicalFunctionRunId)),
                                         std::string(to_string(P::ValidTo)), std::string(to_string(P::Status)),
-                                        in_progress}),
+                                        in_progress, sql::trigger::key_lock(table, P::LogicalFunctionRunId)}),
            sqlbuilder::format_template(kOpenAfterEndTrigger, {name, table.text()})},
           {sql::trigger::drop_trigger(name, table), sql::trigger::drop_trigger_function(name)}};
 }

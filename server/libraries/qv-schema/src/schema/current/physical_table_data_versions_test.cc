@@ -77,8 +77,9 @@ TEST(PhysicalTableDataVersions, CloseAndSettleTriggers) {
   EXPECT_EQ(Defs().create_db_triggers(), (std::vector<source::Derived>{{{
       R"sql(CREATE OR REPLACE FUNCTION physical_table_data_versions__scd2_close_fn() RETURNS TRIGGER AS $$)sql" "\n"
       R"sql(BEGIN)sql" "\n"
-      R"sql(  PERFORM pg_advisory_xact_lock(hashtextextended('physical_table_data_versions:' || )sql"
-      R"sql(NEW.logical_table_data_version_id, 0));)sql" "\n"
+      R"sql(  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended()sql"
+      R"sql('physical_table_data_versions:'::text OPERATOR(pg_catalog.||) )sql"
+      R"sql(NEW.logical_table_data_version_id::text, 0::bigint));)sql" "\n"
       R"sql(  SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to)sql" "\n"
       R"sql(  FROM physical_table_data_versions)sql" "\n"
       R"sql(  WHERE logical_table_data_version_id = NEW.logical_table_data_version_id)sql" "\n"
@@ -90,7 +91,7 @@ TEST(PhysicalTableDataVersions, CloseAndSettleTriggers) {
       R"sql(    AND valid_to > NEW.valid_from;)sql" "\n"
       R"sql(  RETURN NEW;)sql" "\n"
       R"sql(END;)sql" "\n"
-      R"sql($$ LANGUAGE plpgsql)sql",
+      R"sql($$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
       R"sql(CREATE TRIGGER physical_table_data_versions__scd2_close BEFORE INSERT ON )sql"
       R"sql(physical_table_data_versions)sql" "\n"
       R"sql(FOR EACH ROW WHEN (NEW.valid_to IS DISTINCT FROM NEW.valid_from) EXECUTE FUNCTION )sql"

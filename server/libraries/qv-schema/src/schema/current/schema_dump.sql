@@ -2,9 +2,10 @@ CREATE SCHEMA qv_apiserver;
 
 CREATE FUNCTION qv_apiserver.dependencies__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('dependencies:' || NEW.dependency_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('dependencies:'::text OPERATOR(pg_catalog.||) NEW.dependency_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM dependencies
   WHERE dependency_id = NEW.dependency_id
@@ -19,6 +20,7 @@ $$;
 
 CREATE FUNCTION qv_apiserver.function_patches__immutable_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
   RAISE EXCEPTION 'function_patches is insert-only';
@@ -27,9 +29,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.function_patches__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('function_patches:' || NEW.parent_function_version_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('function_patches:'::text OPERATOR(pg_catalog.||) NEW.parent_function_version_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM function_patches
   WHERE parent_function_version_id = NEW.parent_function_version_id
@@ -44,9 +47,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.functions__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('functions:' || NEW.function_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('functions:'::text OPERATOR(pg_catalog.||) NEW.function_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM functions
   WHERE function_id = NEW.function_id
@@ -61,6 +65,7 @@ $$;
 
 CREATE FUNCTION qv_apiserver.logical_function_runs__transitions_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
   IF NEW.status IS DISTINCT FROM OLD.status AND (OLD.status, NEW.status) NOT IN (VALUES ('S', 'RR'), ('S', 'H'), ('S', 'RS'), ('S', 'X'), ('RR', 'S'), ('RR', 'R'), ('RR', 'E'), ('RR', 'F'), ('RR', 'H'), ('RR', 'RS'), ('RR', 'X'), ('RS', 'RR'), ('RS', 'H'), ('RS', 'X'), ('R', 'D'), ('R', 'E'), ('R', 'F'), ('R', 'H'), ('R', 'RS'), ('R', 'X'), ('D', 'C'), ('D', 'H'), ('D', 'RS'), ('D', 'X'), ('C', 'Y'), ('E', 'H'), ('E', 'RS'), ('E', 'X'), ('F', 'D'), ('F', 'H'), ('F', 'RS'), ('F', 'X'), ('H', 'RS'), ('H', 'X')) THEN
@@ -72,9 +77,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.physical_function_runs__open_after_end_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('physical_function_runs:' || NEW.logical_function_run_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('physical_function_runs:'::text OPERATOR(pg_catalog.||) NEW.logical_function_run_id::text, 0::bigint));
   IF EXISTS (SELECT 1 FROM physical_function_runs WHERE logical_function_run_id = NEW.logical_function_run_id AND valid_to = 'infinity' AND status IN ('RR', 'DP', 'R')) THEN
     RAISE EXCEPTION 'physical_function_runs: % still has an open version in progress', NEW.logical_function_run_id;
   END IF;
@@ -84,9 +90,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.physical_function_runs__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('physical_function_runs:' || NEW.logical_function_run_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('physical_function_runs:'::text OPERATOR(pg_catalog.||) NEW.logical_function_run_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM physical_function_runs
   WHERE logical_function_run_id = NEW.logical_function_run_id
@@ -101,6 +108,7 @@ $$;
 
 CREATE FUNCTION qv_apiserver.physical_function_runs__transitions_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
   IF NEW.status IS DISTINCT FROM OLD.status AND (OLD.status, NEW.status) NOT IN (VALUES ('RR', 'DP'), ('RR', 'F'), ('DP', 'R'), ('DP', 'F'), ('R', 'D'), ('R', 'F')) THEN
@@ -112,9 +120,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.physical_table_data_versions__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('physical_table_data_versions:' || NEW.logical_table_data_version_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('physical_table_data_versions:'::text OPERATOR(pg_catalog.||) NEW.logical_table_data_version_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM physical_table_data_versions
   WHERE logical_table_data_version_id = NEW.logical_table_data_version_id
@@ -130,9 +139,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.tables__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('tables:' || NEW.table_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('tables:'::text OPERATOR(pg_catalog.||) NEW.table_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM tables
   WHERE table_id = NEW.table_id
@@ -147,9 +157,10 @@ $$;
 
 CREATE FUNCTION qv_apiserver.triggers__scd2_close_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('triggers:' || NEW.trigger_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('triggers:'::text OPERATOR(pg_catalog.||) NEW.trigger_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM triggers
   WHERE trigger_id = NEW.trigger_id
@@ -164,6 +175,7 @@ $$;
 
 CREATE FUNCTION qv_apiserver.workers__transitions_fn() RETURNS trigger
     LANGUAGE plpgsql
+    SET search_path TO 'qv_apiserver', 'pg_temp'
     AS $$
 BEGIN
   IF NEW.status IS DISTINCT FROM OLD.status AND (OLD.worker_type, OLD.status, NEW.status) NOT IN (VALUES ('F', 'RR', 'R'), ('F', 'RR', 'F'), ('F', 'R', 'D'), ('F', 'R', 'F'), ('CT', 'S', 'RR'), ('CT', 'RR', 'R'), ('CT', 'RR', 'F'), ('CT', 'R', 'D'), ('CT', 'R', 'F'), ('CT', 'D', 'R'), ('CT', 'D', 'F'), ('CT', 'F', 'R'), ('CT', 'F', 'D'), ('CT', 'S', 'SP'), ('CT', 'S', 'SPS'), ('CT', 'RR', 'SPS'), ('CT', 'R', 'SPS'), ('CT', 'D', 'SPS'), ('CT', 'F', 'SPS'), ('CT', 'SPS', 'SPR'), ('CT', 'SPS', 'SP'), ('CT', 'SPR', 'SP'), ('ST', 'S', 'RR'), ('ST', 'RR', 'R'), ('ST', 'RR', 'F'), ('ST', 'R', 'D'), ('ST', 'R', 'F'), ('ST', 'D', 'F'), ('ST', 'F', 'R'), ('ST', 'S', 'SP'), ('ST', 'S', 'SPS'), ('ST', 'RR', 'SPS'), ('ST', 'R', 'SPS'), ('ST', 'D', 'SPS'), ('ST', 'F', 'SPS'), ('ST', 'SPS', 'SPR'), ('ST', 'SPS', 'SP'), ('ST', 'SPR', 'SP')) THEN

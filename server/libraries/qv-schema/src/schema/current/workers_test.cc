@@ -87,7 +87,7 @@ TEST(Workers, TransitionsByWorkerType) {
       R"sql(  END IF;)sql" "\n"
       R"sql(  RETURN NEW;)sql" "\n"
       R"sql(END;)sql" "\n"
-      R"sql($$ LANGUAGE plpgsql)sql",
+      R"sql($$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
       R"sql(CREATE TRIGGER workers__transitions BEFORE UPDATE OF status ON workers)sql" "\n"
       R"sql(FOR EACH ROW EXECUTE FUNCTION workers__transitions_fn())sql",
   }, {

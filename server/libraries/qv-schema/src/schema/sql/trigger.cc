@@ -7,13 +7,23 @@ namespace {
 
 using sqlbuilder::format_template;
 
+// Every trigger function runs with the search path of the session that
+// created it (the home schema, then pg_temp; pg_catalog is searched first),
+// not with that of whoever writes: a function or table of the writer's
+// schemas never stands in for the catalog's or the home schema's. The lock's
+// call matches pg_catalog's functions and operator exactly, so that no
+// overload in the home schema matches it better.
+constexpr std::string_view kKeyLock =
+    "pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended("
+    "'{0}:'::text OPERATOR(pg_catalog.||) NEW.{1}::text, 0::bigint))";
+
 // Ends the new version where the next later version of its key starts and
 // cuts earlier versions at its start, so versions inserted in any order chain
 // without gaps or overlaps. The advisory lock serialises inserts of one key.
 constexpr std::string_view kCloseFunction =
     "CREATE OR REPLACE FUNCTION {0}_fn() RETURNS TRIGGER AS $$\n"
     "BEGIN\n"
-    "  PERFORM pg_advisory_xact_lock(hashtextextended('{1}:' || NEW.{2}, 0));\n"
+    "  PERFORM {7};\n"
     "  SELECT COALESCE(MIN({3}), 'infinity') INTO NEW.{4}\n"
     "  FROM {1}\n"
     "  WHERE {2} = NEW.{2}\n"
@@ -24,7 +34,7 @@ constexpr std::string_view kCloseFunction =
     "    AND {4} > NEW.{3};\n"
     "  RETURN NEW;\n"
     "END;\n"
-    "$$ LANGUAGE plpgsql";
+    "$$ LANGUAGE plpgsql SET search_path FROM CURRENT";
 
 constexpr std::string_view kCloseTrigger =
     "CREATE TRIGGER {0} BEFORE INSERT ON {1}\n"
@@ -47,7 +57,7 @@ constexpr std::string_view kImmutableFunction =
     "BEGIN\n"
     "  RAISE EXCEPTION '{1} is insert-only';\n"
     "END;\n"
-    "$$ LANGUAGE plpgsql";
+    "$$ LANGUAGE plpgsql SET search_path FROM CURRENT";
 
 constexpr std::string_view kNoUpdateTrigger =
     "CREATE TRIGGER {0} BEFORE UPDATE OF {1} ON {2}\n"
@@ -65,7 +75,7 @@ constexpr std::string_view kTransitionsFunction =
     "  END IF;\n"
     "  RETURN NEW;\n"
     "END;\n"
-    "$$ LANGUAGE plpgsql";
+    "$$ LANGUAGE plpgsql SET search_path FROM CURRENT";
 
 constexpr std::string_view kTransitionsTrigger =
     "CREATE TRIGGER {0} BEFORE UPDATE OF {1} ON {2}\n"
@@ -110,7 +120,7 @@ TransitionsCheck transitions_check(const KeyedTransitions& keyed, const sqlbuild
 
 std::string Scd2TriggerDef::render_function(std::string_view extra_condition) const {
   return format_template(kCloseFunction, {name, table.text(), key.text(), valid_from.text(), valid_to.text(),
-                                          tiebreak.text(), std::string(extra_condition)});
+                                          tiebreak.text(), std::string(extra_condition), key_lock(table, key)});
 }
 
 source::Derived Scd2TriggerDef::derived() const {
@@ -149,6 +159,10 @@ source::Derived TransitionsTriggerDef::derived() const {
   return {{format_template(kTransitionsFunction, {name, column.text(), check.tuple, check.values, table.text()}),
            format_template(kTransitionsTrigger, {name, column.text(), table.text()})},
           {drop_trigger(name, table), drop_trigger_function(name)}};
+}
+
+std::string key_lock(const sqlbuilder::Iden& table, const sqlbuilder::Iden& key) {
+  return format_template(kKeyLock, {table.text(), key.text()});
 }
 
 std::string close_trigger_name(std::string_view table) {

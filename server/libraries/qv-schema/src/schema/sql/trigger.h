@@ -1,5 +1,6 @@
 #pragma once
-// The four trigger kinds of the catalog. Names are written bare into the SQL.
+// The four trigger kinds of the catalog. Names are written bare into the SQL;
+// each function resolves them with the search path it was created under.
 
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ struct TransitionsTriggerDef {
 std::string close_trigger_name(std::string_view table);        // {}__scd2_close
 std::string immutable_trigger_name(std::string_view table);    // {}__immutable
 std::string transitions_trigger_name(std::string_view table);  // {}__transitions
+
+// The transaction-scoped advisory lock on the hash of "<table>:" and the new
+// row's key, by which versions of one key are written one after another.
+std::string key_lock(const sqlbuilder::Iden& table, const sqlbuilder::Iden& key);
 
 // DROP TRIGGER IF EXISTS <name> ON <table>
 std::string drop_trigger(std::string_view name, const sqlbuilder::Iden& table);

@@ -14,7 +14,7 @@ TEST(Scd2TriggerDef, Derived) {
   EXPECT_EQ(derived.create, (Texts{
                                 R"sql(CREATE OR REPLACE FUNCTION functions__scd2_close_fn() RETURNS TRIGGER AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('functions:' || NEW.function_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('functions:'::text OPERATOR(pg_catalog.||) NEW.function_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM functions
   WHERE function_id = NEW.function_id
@@ -25,7 +25,7 @@ BEGIN
     AND valid_to > NEW.valid_from;
   RETURN NEW;
 END;
-$$ LANGUAGE plpgsql)sql",
+$$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
                                 "CREATE TRIGGER functions__scd2_close BEFORE INSERT ON functions\n"
                                 "FOR EACH ROW EXECUTE FUNCTION functions__scd2_close_fn()",
                             }));
@@ -46,7 +46,7 @@ TEST(Scd2PendingTriggerDef, Derived) {
   EXPECT_EQ(derived.create, (Texts{
                                 R"sql(CREATE OR REPLACE FUNCTION workers__scd2_close_fn() RETURNS TRIGGER AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended('workers:' || NEW.worker_id, 0));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('workers:'::text OPERATOR(pg_catalog.||) NEW.worker_id::text, 0::bigint));
   SELECT COALESCE(MIN(valid_from), 'infinity') INTO NEW.valid_to
   FROM workers
   WHERE worker_id = NEW.worker_id
@@ -58,7 +58,7 @@ BEGIN
     AND valid_to > NEW.valid_from;
   RETURN NEW;
 END;
-$$ LANGUAGE plpgsql)sql",
+$$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
                                 "CREATE TRIGGER workers__scd2_close BEFORE INSERT ON workers\n"
                                 "FOR EACH ROW WHEN (NEW.valid_to IS DISTINCT FROM NEW.valid_from) "
                                 "EXECUTE FUNCTION workers__scd2_close_fn()",
@@ -79,7 +79,7 @@ TEST(ImmutableColumnsTriggerDef, Derived) {
                                 "BEGIN\n"
                                 "  RAISE EXCEPTION 'tables is insert-only';\n"
                                 "END;\n"
-                                "$$ LANGUAGE plpgsql",
+                                "$$ LANGUAGE plpgsql SET search_path FROM CURRENT",
                                 "CREATE TRIGGER tables__immutable_no_update BEFORE UPDATE OF a, b ON tables\n"
                                 "FOR EACH ROW EXECUTE FUNCTION tables__immutable_fn()",
                                 "CREATE TRIGGER tables__immutable_no_delete BEFORE DELETE ON tables\n"
@@ -107,7 +107,7 @@ TEST(TransitionsTriggerDef, PlainListComparesOldAndNew) {
                    "  END IF;\n"
                    "  RETURN NEW;\n"
                    "END;\n"
-                   "$$ LANGUAGE plpgsql",
+                   "$$ LANGUAGE plpgsql SET search_path FROM CURRENT",
                    std::string(kTransitionsTrigger)}));
   EXPECT_EQ(derived.drop, (Texts{"DROP TRIGGER IF EXISTS runs__transitions ON runs",
                                  "DROP FUNCTION IF EXISTS runs__transitions_fn()"}));
@@ -127,7 +127,7 @@ TEST(TransitionsTriggerDef, KeyedListComparesTheOldKeyToo) {
                    "  END IF;\n"
                    "  RETURN NEW;\n"
                    "END;\n"
-                   "$$ LANGUAGE plpgsql",
+                   "$$ LANGUAGE plpgsql SET search_path FROM CURRENT",
                    std::string(kTransitionsTrigger)}));
 }
 

@@ -79,8 +79,9 @@ TEST(V4PhysicalFunctionRuns, CloseTrigger) {
   EXPECT_EQ(Defs().create_db_triggers(), (std::vector<source::Derived>{{{
       R"sql(CREATE OR REPLACE FUNCTION physical_function_runs__scd2_close_fn() RETURNS TRIGGER AS $$)sql" "\n"
       R"sql(BEGIN)sql" "\n"
-      R"sql(  PERFORM pg_advisory_xact_lock(hashtextextended('physical_function_runs:' || )sql"
-      R"sql(NEW.logical_function_run_id, 0));)sql" "\n"
+      R"sql(  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended()sql"
+      R"sql('physical_function_runs:'::text OPERATOR(pg_catalog.||) )sql"
+      R"sql(NEW.logical_function_run_id::text, 0::bigint));)sql" "\n"
       R"sql(  SELECT COALESCE(MIN(triggered_on), 'infinity') INTO NEW.valid_to)sql" "\n"
       R"sql(  FROM physical_function_runs)sql" "\n"
       R"sql(  WHERE logical_function_run_id = NEW.logical_function_run_id)sql" "\n"
@@ -91,7 +92,7 @@ TEST(V4PhysicalFunctionRuns, CloseTrigger) {
       R"sql(    AND valid_to > NEW.triggered_on;)sql" "\n"
       R"sql(  RETURN NEW;)sql" "\n"
       R"sql(END;)sql" "\n"
-      R"sql($$ LANGUAGE plpgsql)sql",
+      R"sql($$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
       R"sql(CREATE TRIGGER physical_function_runs__scd2_close BEFORE INSERT ON physical_function_runs)sql" "\n"
       R"sql(FOR EACH ROW EXECUTE FUNCTION physical_function_runs__scd2_close_fn())sql",
   }, {

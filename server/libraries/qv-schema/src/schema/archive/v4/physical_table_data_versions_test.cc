@@ -74,8 +74,9 @@ TEST(V4PhysicalTableDataVersions, CloseTrigger) {
   EXPECT_EQ(Defs().create_db_triggers(), (std::vector<source::Derived>{{{
       R"sql(CREATE OR REPLACE FUNCTION physical_table_data_versions__scd2_close_fn() RETURNS TRIGGER AS $$)sql" "\n"
       R"sql(BEGIN)sql" "\n"
-      R"sql(  PERFORM pg_advisory_xact_lock(hashtextextended('physical_table_data_versions:' || )sql"
-      R"sql(NEW.logical_table_data_version_id, 0));)sql" "\n"
+      R"sql(  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended()sql"
+      R"sql('physical_table_data_versions:'::text OPERATOR(pg_catalog.||) )sql"
+      R"sql(NEW.logical_table_data_version_id::text, 0::bigint));)sql" "\n"
       R"sql(  SELECT COALESCE(MIN(triggered_on), 'infinity') INTO NEW.valid_to)sql" "\n"
       R"sql(  FROM physical_table_data_versions)sql" "\n"
       R"sql(  WHERE logical_table_data_version_id = NEW.logical_table_data_version_id)sql" "\n"
@@ -86,7 +87,7 @@ TEST(V4PhysicalTableDataVersions, CloseTrigger) {
       R"sql(    AND valid_to > NEW.triggered_on;)sql" "\n"
       R"sql(  RETURN NEW;)sql" "\n"
       R"sql(END;)sql" "\n"
-      R"sql($$ LANGUAGE plpgsql)sql",
+      R"sql($$ LANGUAGE plpgsql SET search_path FROM CURRENT)sql",
       R"sql(CREATE TRIGGER physical_table_data_versions__scd2_close BEFORE INSERT ON )sql"
       R"sql(physical_table_data_versions)sql" "\n"
       R"sql(FOR EACH ROW EXECUTE FUNCTION physical_table_data_versions__scd2_close_fn())sql",

@@ -1,0 +1,109 @@
+#include "components/home_schema_refusals.h"
+
+#include "sqlbuilder/template.h"
+
+namespace components::home_schema_refusals {
+namespace {
+
+using sqlbuilder::format_template;
+
+std::string text(std::string_view view) { return std::string(view); }
+
+// Fills `allowed` with the roles that may own the relations of the home
+// schema {0} and create in it: its owner with every role that is a member
+// of it, this administrator and a superuser.
+constexpr const char kAllowedRoles[] =
+    "SELECT coalesce(pg_catalog.array_agg(r.oid), ARRAY[]::pg_catalog.oid[]) INTO allowed "
+    "FROM pg_catalog.pg_roles r JOIN pg_catalog.pg_namespace n ON n.nspname = '{0}' "
+    "WHERE r.rolname = CURRENT_USER OR r.rolsuper OR pg_catalog.pg_has_role(r.oid, n.nspowner, 'MEMBER'); ";
+// The privileges on each relation c of the home schema, and on each of its
+// columns, as the aclexplode rows a.
+constexpr const char kRelationPrivileges[] =
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "CROSS JOIN LATERAL (SELECT 0 AS attnum, c.relacl AS items UNION ALL SELECT attnum, attacl "
+    "FROM pg_catalog.pg_attribute WHERE attrelid = c.oid AND attacl IS NOT NULL) acl "
+    "CROSS JOIN LATERAL pg_catalog.aclexplode(acl.items) a ";
+
+}  // namespace
+
+std::string refuse_schema_privileges_sql(std::string_view schema, std::string_view in_project,
+                                         std::string_view across_projects) {
+  return format_template(
+      std::string("DO $$ DECLARE allowed pg_catalog.oid[]; found text; BEGIN ") + kAllowedRoles +
+          "SELECT pg_catalog.format('schema %s belongs to %s', n.nspname, r.rolname) INTO found "
+          "FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner "
+          "WHERE n.nspname = '{0}' AND r.rolname IN ('{1}', '{2}'); "
+          "IF found IS NULL THEN "
+          "SELECT pg_catalog.format('schema %s grants %s to %s', n.nspname, "
+          "pg_catalog.string_agg(a.privilege_type, ', ' ORDER BY a.privilege_type), coalesce(g.rolname, 'PUBLIC')) "
+          "INTO found FROM pg_catalog.pg_namespace n CROSS JOIN LATERAL pg_catalog.aclexplode(n.nspacl) a "
+          "LEFT JOIN pg_catalog.pg_roles g ON g.oid = a.grantee "
+          "WHERE n.nspname = '{0}' AND a.grantee <> ALL (allowed) "
+          "AND NOT (coalesce(g.rolname IN ('{1}', '{2}'), false) AND a.privilege_type = 'USAGE') "
+          "GROUP BY n.nspname, a.grantee, g.rolname ORDER BY 1 LIMIT 1; END IF; "
+          "IF found IS NOT NULL THEN RAISE EXCEPTION '%; the home schema must belong to a role other than the "
+          "row-level-security roles, and grant USAGE and CREATE only to its owner, a role that is a member of it, "
+          "this administrator and a superuser, and USAGE alone to the row-level-security roles % and %', "
+          "found, '{1}', '{2}'; END IF; END $$",
+      {text(schema), text(in_project), text(across_projects)});
+}
+
+std::string refuse_grant_options_sql(std::string_view schema, std::string_view in_project,
+                                     std::string_view across_projects) {
+  return format_template(
+      std::string("DO $$ DECLARE found text; BEGIN "
+                  "SELECT pg_catalog.format('role %s holds %s WITH GRANT OPTION on %s', g.rolname, "
+                  "pg_catalog.string_agg(held.privilege_type, ', ' ORDER BY held.privilege_type), held.place) "
+                  "INTO found FROM ("
+                  "SELECT pg_catalog.pg_describe_object('pg_catalog.pg_namespace'::pg_catalog.regclass, n.oid, 0), "
+                  "a.grantee, a.privilege_type, a.is_grantable FROM pg_catalog.pg_namespace n "
+                  "CROSS JOIN LATERAL pg_catalog.aclexplode(n.nspacl) a "
+                  "WHERE n.nspname = '{0}' AND a.grantee <> n.nspowner "
+                  "UNION ALL SELECT pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, "
+                  "acl.attnum), a.grantee, a.privilege_type, a.is_grantable ") +
+          kRelationPrivileges +
+          "WHERE n.nspname = '{0}' AND a.grantee <> c.relowner "
+          "UNION ALL SELECT pg_catalog.pg_describe_object('pg_catalog.pg_default_acl'::pg_catalog.regclass, d.oid, "
+          "0), a.grantee, a.privilege_type, a.is_grantable FROM pg_catalog.pg_default_acl d "
+          "CROSS JOIN LATERAL pg_catalog.aclexplode(d.defaclacl) a"
+          ") held (place, grantee, privilege_type, is_grantable) JOIN pg_catalog.pg_roles g ON g.oid = held.grantee "
+          "WHERE g.rolname IN ('{1}', '{2}') AND held.is_grantable "
+          "GROUP BY held.place, g.rolname ORDER BY 1 LIMIT 1; "
+          "IF found IS NOT NULL THEN RAISE EXCEPTION '%; a row-level-security role may hold no privilege WITH GRANT "
+          "OPTION, which each of its members could grant on to any role', found; END IF; END $$",
+      {text(schema), text(in_project), text(across_projects)});
+}
+
+std::string refuse_foreign_relations_sql(std::string_view schema) {
+  return format_template(
+      std::string("DO $$ DECLARE allowed pg_catalog.oid[]; found text; holder name; BEGIN ") + kAllowedRoles +
+          "SELECT pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, 0), r.rolname "
+          "INTO found, holder FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+          "JOIN pg_catalog.pg_roles r ON r.oid = c.relowner "
+          "WHERE n.nspname = '{0}' AND c.relowner <> ALL (allowed) ORDER BY 1 LIMIT 1; "
+          "IF found IS NOT NULL THEN RAISE EXCEPTION '% belongs to %; a relation of the home schema % must belong "
+          "to the schema''s owner, a role that is a member of it, this administrator or a superuser', "
+          "found, holder, '{0}'; END IF; END $$",
+      {text(schema)});
+}
+
+std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
+                                     std::string_view across_projects) {
+  return format_template(
+      std::string("DO $$ DECLARE found text; BEGIN "
+                  "SELECT pg_catalog.format('%s is granted to %s', "
+                  "pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, 0), g.rolname) "
+                  "INTO found ") +
+          kRelationPrivileges +
+          "JOIN pg_catalog.pg_roles g ON g.oid = a.grantee "
+          "WHERE n.nspname = '{0}' AND g.rolname IN ('{1}', '{2}') AND c.relkind IN ('v', 'm') "
+          "AND NOT (c.relkind = 'v' AND EXISTS (SELECT FROM pg_catalog.pg_options_to_table(c.reloptions) o "
+          "WHERE o.option_name = 'security_invoker' AND o.option_value::pg_catalog.bool)) "
+          "ORDER BY 1 LIMIT 1; "
+          "IF found IS NOT NULL THEN RAISE EXCEPTION '% without security_invoker; a view of the home schema % that "
+          "the row-level-security roles read must be created WITH (security_invoker), or it reads the rows of every "
+          "project with the powers of its owner', found, '{0}'; END IF; END $$",
+      {text(schema), text(in_project), text(across_projects)});
+}
+
+}  // namespace components::home_schema_refusals

@@ -1,0 +1,43 @@
+#pragma once
+
+// The looks at the home schema itself that the upgrade takes after its
+// grants, and provisioning on a prepared schema: who may use it and create
+// in it, who owns its relations, which views the row-level-security roles
+// read, and grant options of those roles. Each text is a DO block that
+// raises an exception naming what it found, reads pg_catalog alone and
+// changes nothing; names are written in verbatim (config::name checks them).
+
+#include <string>
+#include <string_view>
+
+namespace components::home_schema_refusals {
+
+// Raises an exception naming a role, or PUBLIC, that holds USAGE or CREATE
+// on `schema`, unless it is the schema's owner, a role that is a member of
+// it, this administrator or a superuser, or one of the RLS roles holding
+// USAGE alone: it could read the names of the schema, or plant a table or
+// a function there that the deployment's sessions would find. Raises one
+// when an RLS role owns the schema: every serving login would.
+std::string refuse_schema_privileges_sql(std::string_view schema, std::string_view in_project,
+                                         std::string_view across_projects);
+// Raises an exception naming an RLS role and what it holds WITH GRANT
+// OPTION: on `schema`, on a relation or a column of it, or through default
+// privileges of this database. Every serving login could grant it on to
+// any role, PUBLIC included. What an owner holds on what it owns is left to
+// the looks at owners.
+std::string refuse_grant_options_sql(std::string_view schema, std::string_view in_project,
+                                     std::string_view across_projects);
+// Raises an exception naming a relation of `schema` and its owner unless
+// that is the schema's owner, a role that is a member of it, this
+// administrator or a superuser: the members of another owner (the serving
+// logins, when it is an RLS role) could turn row-level security off,
+// replace the relation or grant it on.
+std::string refuse_foreign_relations_sql(std::string_view schema);
+// Raises an exception naming a view (or a materialized view) of `schema`
+// granted to an RLS role that does not read as whoever queries it
+// (security_invoker): it reads its tables with its owner's powers, which
+// see every project.
+std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
+                                     std::string_view across_projects);
+
+}  // namespace components::home_schema_refusals
