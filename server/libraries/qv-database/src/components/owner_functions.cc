@@ -52,10 +52,7 @@ std::vector<std::string> make_read_function_sql(std::string_view quoted_owner) {
       quoted_owner);
 }
 
-std::vector<std::string> drop_functions_sql() {
-  return {std::string("DROP FUNCTION IF EXISTS ") + kRunSignature,
-          std::string("DROP FUNCTION IF EXISTS ") + kReadSignature, "RESET ALL"};
-}
+std::vector<std::string> clear_session_sql() { return {"CLOSE ALL", "DEALLOCATE ALL", "DISCARD TEMP", "RESET ALL"}; }
 
 std::string text_array(const std::vector<std::optional<std::string>>& items) {
   std::string array = "{";

@@ -9,12 +9,13 @@
 // security-definer function, for every function it calls too.
 //
 // The owner owns them and may change them while they run, so they are made
-// anew before each call and dropped after the last; each call begins with
-// RESET ALL, which also undoes any setting that the owner's code left in
-// the session, and the functions keep the search path that the session
-// then has (the home schema, then pg_temp), which the trigger functions they
-// create keep in turn. Statements and their values travel as bound values;
-// a statement may use $1 and $2, both text.
+// anew before each call; each call begins with RESET ALL, which also undoes
+// any setting that the owner's code left in the session, and the functions
+// keep the search path that the session then has (the home schema, then
+// pg_temp), which the trigger functions they create keep in turn.
+// Statements and their values travel as bound values; a statement may use
+// $1 and $2, both text. After the last call, the session is cleared of what
+// the owner's code may have left in it to run later as the administrator.
 
 #include <optional>
 #include <string>
@@ -34,8 +35,11 @@ std::vector<std::string> make_run_function_sql(std::string_view quoted_owner);
 // RESET ALL, then the function that runs one statement and returns its
 // rows' first column as text, made anew for `quoted_owner`.
 std::vector<std::string> make_read_function_sql(std::string_view quoted_owner);
-// Both functions dropped, and the session's settings reset.
-std::vector<std::string> drop_functions_sql();
+// What ends the owner's calls: cursors closed unread (a cursor WITH HOLD
+// would run its query at commit, as the administrator), prepared statements
+// dropped, the temporary schema emptied (the functions and whatever the
+// owner's code created there) and the settings reset.
+std::vector<std::string> clear_session_sql();
 
 // SELECT of the run function on $1, the statements, and $2, their values.
 inline constexpr std::string_view kRunCall =

@@ -97,10 +97,11 @@ Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schem
 }
 
 // The last call as the owner fires what its writes deferred; a trigger that
-// fires then runs inside the owner's function too.
+// fires then runs inside the owner's function too. Then nothing that the
+// owner's code left in the session stays to run at the caller's commit.
 Result<void> UpgradeTransaction::act_as_administrator() {
   QV_RETURN_IF_ERROR(execute_as_owner({"SET CONSTRAINTS ALL IMMEDIATE"}));
-  return execute_batch(owner_functions::drop_functions_sql());
+  return execute_batch(owner_functions::clear_session_sql());
 }
 
 Result<void> UpgradeTransaction::ensure_system_table() {

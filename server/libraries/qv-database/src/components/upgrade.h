@@ -67,8 +67,10 @@ class UpgradeTransaction {
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
   // Fires the deferred triggers that the owner's writes left, still as the
-  // owner (a failing one is 5008), then drops the owner's functions and
-  // resets the session's settings.
+  // owner (a failing one is 5008), then clears the session of what the
+  // owner's code may have left there: cursors, prepared statements, the
+  // temporary schema's objects (the owner's functions among them) and
+  // settings.
   Result<void> act_as_administrator();
   // 5008 when a relation of the home schema grants anything to a role but
   // its owner, the schema's owner and the RLS roles, or those roles more

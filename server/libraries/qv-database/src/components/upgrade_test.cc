@@ -247,18 +247,37 @@ TEST_F(Upgrade, TheOwnersDeferredTriggerOnTheSystemTableFiresAsTheOwner) {
   EXPECT_EQ(system_value("edition"), "enterprise");
 }
 
-// The owner's code that runs during a superuser's upgrade tries to step out
-// of the owner's role (RESET ROLE, SET ROLE, SET SESSION AUTHORIZATION) and
-// make the owner a superuser: from a trigger on the system table, which the
-// upgrade writes, and from a view in its place, which it reads and writes.
-// Inside the owner's function that the upgrade runs it through, PostgreSQL
-// refuses the step: the upgrade fails, and nothing of it stays.
-TEST_F(Upgrade, TheOwnersCodeCannotStepOutOfTheOwnersRole) {
+// The owner's code that runs during a superuser's upgrade tries to act as
+// the superuser and make the owner one: from a trigger on the system table,
+// which the upgrade writes, and from a view in its place, which it reads
+// and writes. Inside the owner's function that the upgrade runs it
+// through, PostgreSQL refuses a step out of the owner's role (RESET ROLE,
+// SET ROLE, SET SESSION AUTHORIZATION): the upgrade fails, and nothing of
+// it stays. A cursor WITH HOLD would run its query at commit, as the
+// superuser: it is closed unread.
+TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
   const std::string superuser = value("SELECT current_user");
   ASSERT_NO_FATAL_FAILURE(provision());
   auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
   ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
-  run("UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  run_as_owner("CREATE FUNCTION qv_apiserver.promote() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+               "EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
+               owner() + "'); RETURN true; END $$");
+  const std::string refused =
+      "50(09|15) .*: ERROR 42501: cannot set parameter \"(role|session_authorization)\" within security-definer "
+      "function\n(.|\n)*";
+  const struct {
+    std::string escape;
+    std::string outcome;
+    const char* edition;
+  } escapes[] = {
+      {"RESET ROLE; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"SET ROLE " + superuser + "; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"SET SESSION AUTHORIZATION " + superuser + "; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"BEGIN EXECUTE 'DECLARE promote CURSOR WITH HOLD FOR SELECT qv_apiserver.promote()'; "
+       "EXCEPTION WHEN duplicate_cursor THEN NULL; END",
+       "ok", "enterprise"},
+  };
   const struct {
     const char* shape;
     std::string plant;
@@ -276,20 +295,17 @@ TEST_F(Upgrade, TheOwnersCodeCannotStepOutOfTheOwnersRole) {
        "WHERE qv_apiserver.escaped()",
        "DROP VIEW quorvale_system; ALTER TABLE system_rows RENAME TO quorvale_system"},
   };
-  for (const std::string& escape :
-       {std::string("RESET ROLE"), "SET ROLE " + superuser, "SET SESSION AUTHORIZATION " + superuser}) {
-    run_as_owner("CREATE OR REPLACE FUNCTION qv_apiserver.escaped() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-                 "EXECUTE '" + escape + "'; EXECUTE format('ALTER ROLE %I SUPERUSER', '" + owner() +
-                 "'); RETURN true; END $$");
+  for (const auto& escape : escapes) {
+    run_as_owner("CREATE OR REPLACE FUNCTION qv_apiserver.escaped() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN " +
+                 escape.escape + "; RETURN true; END $$");
     for (const auto& shape : shapes) {
-      SCOPED_TRACE(escape + " from " + shape.shape);
+      SCOPED_TRACE(escape.escape + " from " + shape.shape);
+      run("UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
       run_as_owner(shape.plant);
-      EXPECT_THAT(outcome_text(upgrade_with().outcome),
-                  testing::MatchesRegex("50(09|15) .*: ERROR 42501: cannot set parameter \"(role|session_authorization)"
-                                        "\" within security-definer function\n(.|\n)*"));
+      EXPECT_THAT(outcome_text(upgrade_with().outcome), testing::MatchesRegex(escape.outcome));
       EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
       run(shape.undo);
-      EXPECT_EQ(system_value("edition"), "opensource");
+      EXPECT_EQ(system_value("edition"), escape.edition);
     }
   }
 }
