@@ -353,20 +353,41 @@ TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
   EXPECT_EQ(value(owners), superuser);
 }
 
-// The upgrade acts as the home schema's owner; a login that is neither a
-// member of it nor a superuser is refused before anything is created.
+// The upgrade acts as the home schema's owner, through a function of the
+// owner's in the session's temporary schema; a login that is neither a
+// member of it nor a superuser, or that or the owner without TEMPORARY on
+// the database, is refused before anything is created.
 TEST_F(Upgrade, AnAdministratorThatCannotActAsTheOwnerIsRefusedAndNothingIsApplied) {
   ASSERT_NO_FATAL_FAILURE(provision());
   const std::string plain = role_name("plain");
   auto as_plain = admin(administrator("plain", ""));
   run("GRANT CREATE ON SCHEMA qv_apiserver TO " + plain);
-  EXPECT_EQ(outcome_text(upgrade(as_plain).outcome),
-            kGrantFailed + "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() +
-                ", and " + plain + " is neither a member of " + owner() + " nor a superuser; GRANT " + owner() +
-                " TO " + plain + ", or run the upgrade as " + owner() +
-                "\nCONTEXT: PL/pgSQL function inline_code_block line 1 at RAISE");
-  EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace"), "0");
-  run("REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain);
+  const std::string temporary = "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() +
+                                " through a function of the owner's in this session's temporary schema, and ";
+  const std::string database = database_name();
+  const struct {
+    std::string change;
+    std::string refusal;
+  } cases[] = {
+      {"REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC",
+       "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() + ", and " + plain +
+           " is neither a member of " + owner() + " nor a superuser; GRANT " + owner() + " TO " + plain +
+           ", or run the upgrade as " + owner()},
+      {"REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain,
+       temporary + plain + " lacks TEMPORARY on database " + database + "; GRANT TEMPORARY ON DATABASE " + database +
+           " TO " + plain},
+      {"GRANT TEMPORARY ON DATABASE " + database + " TO " + plain,
+       temporary + owner() + " lacks TEMPORARY on database " + database + "; GRANT TEMPORARY ON DATABASE " +
+           database + " TO " + owner()},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.change);
+    run(test_case.change);
+    EXPECT_EQ(outcome_text(upgrade(as_plain).outcome),
+              kGrantFailed + test_case.refusal + "\nCONTEXT: PL/pgSQL function inline_code_block line 1 at RAISE");
+    EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace"), "0");
+  }
+  run("GRANT TEMPORARY ON DATABASE " + database + " TO " + owner());
   EXPECT_EQ(outcome_text(upgrade(as_plain).outcome), "ok");
 }
 
