@@ -24,7 +24,8 @@ std::string hand_objects_to_owner_sql(std::string_view schema) {
       "FROM pg_catalog.pg_statistic_ext s WHERE s.stxnamespace = n.oid"
       ") o (kind, identity, holder) JOIN pg_catalog.pg_roles holder ON holder.oid = o.holder "
       "JOIN pg_catalog.pg_roles admin ON admin.rolname = CURRENT_USER "
-      "WHERE n.nspname = '{0}' AND o.holder <> n.nspowner AND (o.holder = admin.oid OR admin.rolsuper AND holder.rolsuper) "
+      "WHERE n.nspname = '{0}' AND o.holder <> n.nspowner "
+      "AND (o.holder = admin.oid OR admin.rolsuper AND holder.rolsuper) "
       "ORDER BY 1, 2 LOOP "
       "EXECUTE pg_catalog.format('ALTER %s %s OWNER TO %s', item.kind, item.identity, item.owner); END LOOP; END $$",
       {std::string(schema)});

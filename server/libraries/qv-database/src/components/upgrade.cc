@@ -4,7 +4,6 @@
 #include <ranges>
 #include <utility>
 
-
 #include "components/home_schema_handover.h"
 #include "components/home_schema_refusals.h"
 #include "components/owner_functions.h"
