@@ -173,11 +173,12 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
   }
 
   // The provisioned schema with the version-4 install and its rows, in one
-  // transaction, as a version-4 deployment left it: the owner's.
-  void version_four(const std::vector<std::string>& more_rows = {}) {
+  // transaction, as a version-4 deployment left it: the owner's, or with
+  // `by_superuser` the superuser's, as an install run by a superuser left it.
+  void version_four(const std::vector<std::string>& more_rows = {}, bool by_superuser = false) {
     Finished provisioned = host(provision_args(conninfo()));
     ASSERT_EQ(provisioned.status, 0) << provisioned.err;
-    std::string script = "BEGIN;\nSET LOCAL ROLE " + owner() + ";\n";
+    std::string script = by_superuser ? "BEGIN;\n" : "BEGIN;\nSET LOCAL ROLE " + owner() + ";\n";
     for (const auto& texts : {schema::archive::v4::v4_install_texts(), kVersionFourRows, more_rows}) {
       for (const std::string& text : texts) script += text + ";\n";
     }
@@ -359,6 +360,43 @@ TEST_F(MigrationFromVersionFour, TheOwnersTriggerRunsAsTheOwnerInASuperusersMigr
   ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
   EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
   EXPECT_EQ(value("SELECT string_agg(DISTINCT caller, ',') FROM callers"), owner());
+}
+
+// The owner's row trigger on groups, which the step to version 9 writes,
+// steps out of the owner's role and makes the owner a superuser: inside the
+// owner's function that a superuser's migration runs it through, it cannot,
+// and the migration fails with nothing changed.
+TEST_F(MigrationFromVersionFour, TheOwnersTriggerCannotStepOutOfTheOwnersRoleInASuperusersMigration) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  const std::string superuser = value("SELECT current_user");
+  const std::string before = whole_state();
+  for (const std::string& escape :
+       {std::string("RESET ROLE"), "SET ROLE " + superuser, "SET SESSION AUTHORIZATION " + superuser}) {
+    SCOPED_TRACE(escape);
+    run_as_owner("CREATE OR REPLACE FUNCTION qv_apiserver.escape() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "EXECUTE '" + escape + "'; EXECUTE format('ALTER ROLE %I SUPERUSER', '" + owner() +
+                 "'); RETURN NULL; END $$; "
+                 "CREATE OR REPLACE TRIGGER escape AFTER INSERT OR UPDATE OR DELETE ON groups FOR EACH ROW "
+                 "EXECUTE FUNCTION qv_apiserver.escape()");
+    Finished refused = host(upgrade_args(conninfo()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, testing::HasSubstr("within security-definer function"));
+    EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
+    EXPECT_EQ(whole_state(), before);
+  }
+}
+
+// An install that a superuser ran, as earlier builds and psql runs did,
+// left the superuser owning the schema's objects: a superuser's migration
+// hands them to the schema's owner first, and ends where a fresh install is.
+TEST_F(MigrationFromVersionFour, ASuperusersVersionFourSchemaMigratedByASuperuserIsAFreshInstall) {
+  ASSERT_NO_FATAL_FAILURE(version_four({}, true));
+  ASSERT_EQ(value("SELECT string_agg(DISTINCT relowner::regrole::text, ',') FROM pg_class WHERE relnamespace = "
+                  "'qv_apiserver'::regnamespace"),
+            value("SELECT current_user"));
+  Finished migrated = host(upgrade_args(conninfo()));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  expect_fresh_install_but_for_the_kept_metric_columns();
 }
 
 // Shared by the migrations above: the schema, dumped and through the

@@ -278,9 +278,9 @@ std::string refuse_outside_relation_grants_sql(std::string_view schema, std::str
       {text(schema), text(in_project), text(across_projects)});
 }
 
-std::string act_as_schema_owner_sql(std::string_view schema) {
+std::string refuse_acting_as_schema_owner_sql(std::string_view schema) {
   return format_template(
-      "DO $$ DECLARE owner name; BEGIN "
+      "DO $$ DECLARE owner name; lacking name; BEGIN "
       "SELECT r.rolname INTO owner FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner WHERE n.nspname = '{0}'; "
       "IF owner IS NULL THEN RAISE EXCEPTION 'schema % does not exist; provision it before the upgrade', '{0}'; "
       "END IF; "
@@ -288,7 +288,14 @@ std::string act_as_schema_owner_sql(std::string_view schema) {
       "session_user)) THEN RAISE EXCEPTION 'the upgrade runs everything in the home schema % as its owner %, and % "
       "is neither a member of % nor a superuser; GRANT % TO %, or run the upgrade as %', "
       "'{0}', owner, session_user, owner, owner, session_user, owner; END IF; "
-      "EXECUTE format('SET LOCAL ROLE %I', owner); END $$",
+      "IF NOT has_database_privilege(current_user, current_database(), 'TEMPORARY') THEN lacking := current_user; "
+      "ELSIF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) "
+      "AND NOT has_database_privilege(owner, current_database(), 'TEMPORARY') THEN lacking := owner; END IF; "
+      "IF lacking IS NOT NULL THEN RAISE EXCEPTION 'the upgrade runs everything in the home schema % as its owner % "
+      "through a function of the owner''s in this session''s temporary schema, and % lacks TEMPORARY on database %; "
+      "GRANT TEMPORARY ON DATABASE % TO %', '{0}', owner, lacking, current_database(), current_database(), lacking; "
+      "END IF; "
+      "END $$",
       {text(schema)});
 }
 

@@ -89,12 +89,17 @@ std::string refuse_schema_grants_sql(std::string_view schema, std::string_view o
 // nothing but SELECT, INSERT, UPDATE and DELETE, and USAGE on a sequence.
 std::string refuse_outside_relation_grants_sql(std::string_view schema, std::string_view in_project,
                                                std::string_view across_projects);
-// Raises an exception when `schema` does not exist, or when neither the
-// session's login is a member of the schema's owner nor a superuser;
-// otherwise SET LOCAL ROLE to that owner: whatever of the owner's the
-// statements that follow run (views, triggers, rules, defaults, functions)
-// runs with the owner's powers, and what they create belongs to the owner.
-std::string act_as_schema_owner_sql(std::string_view schema);
+// Raises an exception when `schema` does not exist, when neither the
+// session's login is a member of the schema's owner nor a superuser, or
+// when the function through which the upgrade acts as the owner
+// (components/owner_functions.h) cannot be made: this login lacks
+// TEMPORARY on the database, or, unless a superuser, the owner does.
+std::string refuse_acting_as_schema_owner_sql(std::string_view schema);
+// SELECT of the home schema's owner ($1 the schema), quoted as an
+// identifier; no row without the schema.
+inline constexpr std::string_view kQuotedSchemaOwnerQuery =
+    "SELECT pg_catalog.quote_ident(r.rolname) FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r "
+    "ON r.oid = n.nspowner WHERE n.nspname = $1";
 // The owner login role, its password read from the setting `password_setting`.
 std::string create_owner_role_sql(std::string_view owner, std::string_view password_setting);
 // CREATE SCHEMA IF NOT EXISTS "<schema>" AUTHORIZATION "<owner>"

@@ -1,9 +1,12 @@
 #include "components/upgrade.h"
 
+#include <cassert>
 #include <ranges>
 #include <utility>
 
+#include "components/home_schema_handover.h"
 #include "components/home_schema_refusals.h"
+#include "components/owner_functions.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
 #include "connection/savepoint.h"
@@ -11,6 +14,7 @@
 #include "pool/state.h"
 #include "schema/quorvale_system.h"
 #include "schema/render.h"
+#include "sea_query/builder.h"
 #include "sea_query/executor.h"
 
 namespace components::upgrade {
@@ -78,19 +82,29 @@ Result<void> UpgradeTransaction::refuse_unsafe_roles(const config::schema::Schem
                            sql::refuse_shared_role_sql(across_projects, schema.to_string())});
 }
 
-// The look reads pg_catalog alone; the home schema's search path comes back
-// for the owner's statements.
+// The look and the handover read pg_catalog alone; the home schema's
+// search path comes back for the owner's statements.
 Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schema& schema) {
-  return execute_batch({std::string(sql::kCatalogOnlySearchPath), sql::act_as_schema_owner_sql(schema.to_string()),
-                        std::string(sql::kSessionSearchPath)});
+  QV_RETURN_IF_ERROR(execute_batch({std::string(sql::kCatalogOnlySearchPath),
+                                    sql::refuse_acting_as_schema_owner_sql(schema.to_string()),
+                                    home_schema_handover::hand_objects_to_owner_sql(schema.to_string())}));
+  auto owner = sea_query::op::fetch_one_scalar<std::string>(std::string(sql::kQuotedSchemaOwnerQuery),
+                                                             {schema.to_string()}, connection_);
+  if (!owner) return qv_common::fail(error::write_failed(std::move(owner).error()));
+  quoted_owner_ = std::move(owner).value();
+  return execute_batch({std::string(sql::kSessionSearchPath)});
 }
 
+// The last call as the owner fires what its writes deferred; a trigger that
+// fires then runs inside the owner's function too. Then nothing that the
+// owner's code left in the session stays to run at the caller's commit.
 Result<void> UpgradeTransaction::act_as_administrator() {
-  return execute_batch({"SET CONSTRAINTS ALL IMMEDIATE", "RESET ROLE"});
+  QV_RETURN_IF_ERROR(execute_as_owner({"SET CONSTRAINTS ALL IMMEDIATE"}));
+  return execute_batch(owner_functions::clear_session_sql());
 }
 
 Result<void> UpgradeTransaction::ensure_system_table() {
-  return execute_batch({schema::render::render_schema(schema::create_system_table())});
+  return execute_as_owner({schema::render::render_schema(schema::create_system_table())});
 }
 
 Result<void> UpgradeTransaction::execute_batch(const std::vector<std::string>& statements) {
@@ -99,10 +113,50 @@ Result<void> UpgradeTransaction::execute_batch(const std::vector<std::string>& s
   return {};
 }
 
+Result<void> UpgradeTransaction::execute_as_owner(const std::vector<std::string>& statements) {
+  if (statements.empty()) return {};
+  auto ran = run_as_owner(statements);
+  if (!ran) return qv_common::fail(error::write_failed(std::move(ran).error()));
+  return {};
+}
+
 Result<void> UpgradeTransaction::set_db_version(Version version) {
-  auto written = ConnectionExecutor(connection_).run_execute(db_version_upsert(version)).get();
+  auto written = write_as_owner(db_version_upsert(version));
   if (!written) return qv_common::fail(error::write_failed(std::move(written).error()));
   return {};
+}
+
+qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
+    const std::vector<std::string>& statements, const std::vector<connection::Param>& values) {
+  assert(values.size() <= owner_functions::kMaxValues);
+  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, owner_functions::make_run_function_sql(quoted_owner_)));
+  std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
+  auto ran = sea_query::op::execute(std::string(owner_functions::kRunCall),
+                                    {owner_functions::text_array(texts), owner_functions::values_array(values)},
+                                    connection_);
+  if (!ran) return qv_common::fail(std::move(ran).error());
+  return {};
+}
+
+template <typename Statement>
+qv_common::Result<void, connection::Error> UpgradeTransaction::write_as_owner(const Statement& statement) {
+  sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(statement);
+  return run_as_owner({built.sql}, built.values);
+}
+
+qv_common::Result<std::optional<std::string>, connection::Error> UpgradeTransaction::read_as_owner(
+    const sqlbuilder::Select& select) {
+  sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(select);
+  assert(built.values.size() <= owner_functions::kMaxValues);
+  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, owner_functions::make_read_function_sql(quoted_owner_)));
+  return sea_query::op::fetch_optional_scalar<std::string>(
+      std::string(owner_functions::kReadCall), {built.sql, owner_functions::values_array(built.values)}, connection_);
+}
+
+Result<std::optional<std::string>> UpgradeTransaction::read_system_value(std::string_view name) {
+  auto value = read_as_owner(pool::state::system_value_query(name));
+  if (!value) return qv_common::fail(pool::state::map_system_db_error(std::move(value).error()));
+  return std::move(value).value();
 }
 
 Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) {
@@ -111,7 +165,7 @@ Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) 
   plan_ = plan::RecordedPlan{plan::plan_upgrade(stored, catalog), catalog};
   const plan::UpgradeAction& action = plan_->action;
   if (std::holds_alternative<plan::Install>(action)) {
-    QV_RETURN_IF_ERROR(execute_batch(schema::source::install_batch(source)));
+    QV_RETURN_IF_ERROR(execute_as_owner(schema::source::install_batch(source)));
     return set_db_version(catalog);
   }
   if (const auto* migrate_to = std::get_if<plan::Migrate>(&action)) return migrate(source, *stored, *migrate_to);
@@ -126,12 +180,14 @@ Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) 
 Result<std::optional<Version>> UpgradeTransaction::read_db_version() {
   auto savepoint = connection::Savepoint::open(connection_);
   if (!savepoint) return qv_common::fail(error::read_failed(std::move(savepoint).error()));
-  auto stored = pool::state::db_version(ConnectionExecutor(connection_));
-  if (!stored && stored.error().code == error::DbCode::SystemTableMissing) {
+  auto value = read_system_value(pool::state::kDbVersionRow);
+  if (!value && value.error().code == error::DbCode::SystemTableMissing) {
     auto undone = savepoint->rollback();
     if (!undone) return qv_common::fail(error::read_failed(std::move(undone).error()));
     return std::optional<Version>();
   }
+  if (!value) return qv_common::fail(std::move(value).error());
+  auto stored = pool::state::version_row(pool::state::kDbVersionRow, *value);
   if (!stored) return stored;
   auto released = savepoint->release();
   if (!released) return qv_common::fail(error::read_failed(std::move(released).error()));
@@ -146,25 +202,23 @@ Result<void> UpgradeTransaction::migrate(const SchemaSource& source, Version sto
   std::vector<std::string> pre;
   for (const Delta& delta : std::views::reverse(deltas)) append(pre, delta.retired);
   append(pre, scripts.drops);
-  QV_RETURN_IF_ERROR(execute_batch(pre));
-  for (const Delta& delta : deltas) QV_RETURN_IF_ERROR(execute_batch(delta.up));
+  QV_RETURN_IF_ERROR(execute_as_owner(pre));
+  for (const Delta& delta : deltas) QV_RETURN_IF_ERROR(execute_as_owner(delta.up));
   QV_RETURN_IF_ERROR(set_db_version(source.current_version()));
-  return execute_batch(scripts.creates);
+  return execute_as_owner(scripts.creates);
 }
 
 Result<void> UpgradeTransaction::upgrade_quorvale_edition() {
-  QV_ASSIGN_OR_RETURN(std::optional<std::string> stored,
-                      pool::state::read_system_value(ConnectionExecutor(connection_), pool::state::kEditionRow));
+  QV_ASSIGN_OR_RETURN(std::optional<std::string> stored, read_system_value(pool::state::kEditionRow));
   const QuorvaleEdition build;
-  const ConnectionExecutor executor(connection_);
-  qv_common::Result<std::uint64_t, connection::Error> written = std::uint64_t{0};
+  qv_common::Result<void, connection::Error> written;
   if (!stored) {
-    written = executor.run_execute(edition_insert()).get();
+    written = write_as_owner(edition_insert());
   } else if (!build.is_compatible(*stored)) {
     return qv_common::fail(
         error::edition_not_upgradable(error::not_upgradable_message(*stored, QuorvaleEdition::kMarker)));
   } else if (build.requires_upgrade(*stored)) {
-    written = executor.run(edition_update(), &sea_query::op::execute).get();
+    written = write_as_owner(edition_update());
   }
   if (!written) return qv_common::fail(error::edition_write_failed(std::move(written).error()));
   return {};
@@ -173,7 +227,7 @@ Result<void> UpgradeTransaction::upgrade_quorvale_edition() {
 Result<void> UpgradeTransaction::grant_rls_role_privileges(const config::schema::Schema& schema) {
   std::vector<std::string> grants = sql::grant_rls_role_privileges_sql(schema.to_string(), roles_.in_project());
   append(grants, sql::grant_rls_role_privileges_sql(schema.to_string(), roles_.across_projects()));
-  return execute_batch(grants);
+  return execute_as_owner(grants);
 }
 
 Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Schema& schema) {
@@ -203,7 +257,7 @@ Result<void> UpgradeTransaction::execute_refusals(std::vector<std::string> refus
 
 // The RLS roles are looked at before anything grants them a privilege, and
 // the relations after every grant. Everything in between reads and writes
-// the home schema, and runs as its owner.
+// the home schema, and runs as its owner, inside the owner's functions.
 Result<void> run_upgrade(UpgradeTransaction& transaction, const SchemaSource& source) {
   const config::schema::Schema& schema = transaction.admin().schema();
   QV_RETURN_IF_ERROR(transaction.lock_schema_upgrades(schema));

@@ -2,17 +2,19 @@
 
 // The schema upgrade: on a transaction the caller has opened, it takes the
 // schema's upgrade lock, refuses row-level-security roles that provisioning
-// would refuse (powers, memberships, another deployment), and then, as the
-// home schema's owner, makes sure the system table exists, plans from the
-// stored version, runs the catalog's statements, stamps the version and the
-// edition and grants the row-level-security roles; as its own login again,
-// it refuses a home schema whose privileges, relations or views reach a role
-// outside the deployment, or give those roles more than rows. The caller
-// commits on success and rolls back on failure, so either all of it stays or
-// nothing.
+// would refuse (powers, memberships, another deployment), hands the objects
+// of the home schema that are its own to the schema's owner, and then, as
+// that owner, through functions of the owner's (components/owner_functions.h),
+// makes sure the system table exists, plans from the stored version, runs
+// the catalog's statements, stamps the version and the edition and grants
+// the row-level-security roles; as its own login again, it refuses a home
+// schema whose privileges, relations or views reach a role outside the
+// deployment, or give those roles more than rows. The caller commits on
+// success and rolls back on failure, so either all of it stays or nothing.
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/admin_pool.h"
@@ -51,9 +53,12 @@ class UpgradeTransaction {
   // but CONNECT and TEMPORARY on this database, or a direct member of it
   // owns another schema.
   Result<void> refuse_unsafe_roles(const config::schema::Schema& schema);
-  // 5008 when the home schema does not exist, or when this login is neither
-  // a member of the schema's owner nor a superuser; otherwise the statements
-  // that follow run as that owner, until act_as_administrator: whatever of
+  // 5008 when the home schema does not exist, when this login is neither a
+  // member of the schema's owner nor a superuser, or when the functions
+  // through which it acts as the owner cannot be made (TEMPORARY on the
+  // database); otherwise it hands the owner the objects of the schema that
+  // are this login's (any superuser's, for a superuser), and the statements
+  // that follow, until act_as_administrator, run as that owner: whatever of
   // the owner's they run (views, triggers, rules, defaults, functions) runs
   // with the owner's powers alone, and what they create is the owner's.
   Result<void> act_as_schema_owner(const config::schema::Schema& schema);
@@ -62,7 +67,10 @@ class UpgradeTransaction {
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
   // Fires the deferred triggers that the owner's writes left, still as the
-  // owner (a failing one is 5008), then acts as this login again.
+  // owner (a failing one is 5008), then clears the session of what the
+  // owner's code may have left there: cursors, prepared statements, the
+  // temporary schema's objects (the owner's functions among them) and
+  // settings.
   Result<void> act_as_administrator();
   // 5008 when a relation of the home schema grants anything to a role but
   // its owner, the schema's owner and the RLS roles, or those roles more
@@ -73,8 +81,11 @@ class UpgradeTransaction {
   // (components/home_schema_refusals.h).
   Result<void> refuse_outside_grants(const config::schema::Schema& schema);
 
-  // The first failing statement ends the batch: 5008. An empty batch sends nothing.
+  // The first failing statement ends the batch: 5008. An empty batch sends
+  // nothing. execute_batch runs as this login, execute_as_owner as the
+  // schema's owner (after act_as_schema_owner).
   Result<void> execute_batch(const std::vector<std::string>& statements);
+  Result<void> execute_as_owner(const std::vector<std::string>& statements);
   Result<void> set_db_version(Version version);
 
  private:
@@ -82,12 +93,22 @@ class UpgradeTransaction {
       : connection_(connection), admin_(admin), roles_(std::move(roles)) {}
 
   Result<std::optional<Version>> read_db_version();
+  Result<std::optional<std::string>> read_system_value(std::string_view name);
+  // The statements, each with `values` bound, or the first column of the
+  // statement's rows, through the owner's functions, made anew for the call.
+  qv_common::Result<void, connection::Error> run_as_owner(const std::vector<std::string>& statements,
+                                                          const std::vector<connection::Param>& values = {});
+  qv_common::Result<std::optional<std::string>, connection::Error> read_as_owner(const sqlbuilder::Select& select);
+  template <typename Statement>
+  qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(std::vector<std::string> refusals);
   Result<void> migrate(const schema::source::SchemaSource& source, Version stored, const plan::Migrate& migrate);
 
   connection::Connection& connection_;
   const admin_pool::AdminPool& admin_;
   admin_pool::RlsRoles roles_;
+  // The schema's owner, quoted as an identifier; set by act_as_schema_owner.
+  std::string quoted_owner_;
   std::optional<plan::RecordedPlan> plan_;
 };
 

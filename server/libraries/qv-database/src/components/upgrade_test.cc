@@ -247,20 +247,147 @@ TEST_F(Upgrade, TheOwnersDeferredTriggerOnTheSystemTableFiresAsTheOwner) {
   EXPECT_EQ(system_value("edition"), "enterprise");
 }
 
-// The upgrade acts as the home schema's owner; a login that is neither a
-// member of it nor a superuser is refused before anything is created.
+// The owner's code that runs during a superuser's upgrade tries to act as
+// the superuser and make the owner one: from a trigger on the system table,
+// which the upgrade writes, and from a view in its place, which it reads
+// and writes. Inside the owner's function that the upgrade runs it
+// through, PostgreSQL refuses a step out of the owner's role (RESET ROLE,
+// SET ROLE, SET SESSION AUTHORIZATION): the upgrade fails, and nothing of
+// it stays. A cursor WITH HOLD would run its query at commit, as the
+// superuser: it is closed unread.
+TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
+  const std::string superuser = value("SELECT current_user");
+  ASSERT_NO_FATAL_FAILURE(provision());
+  auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
+  ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
+  run_as_owner("CREATE FUNCTION qv_apiserver.promote() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+               "EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
+               owner() + "'); RETURN true; END $$");
+  const std::string refused =
+      "50(09|15) .*: ERROR 42501: cannot set parameter \"(role|session_authorization)\" within security-definer "
+      "function\n(.|\n)*";
+  const struct {
+    std::string escape;
+    std::string outcome;
+    const char* edition;
+  } escapes[] = {
+      {"RESET ROLE; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"SET ROLE " + superuser + "; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"SET SESSION AUTHORIZATION " + superuser + "; PERFORM qv_apiserver.promote()", refused, "opensource"},
+      {"BEGIN EXECUTE 'DECLARE promote CURSOR WITH HOLD FOR SELECT qv_apiserver.promote()'; "
+       "EXCEPTION WHEN duplicate_cursor THEN NULL; END",
+       "ok", "enterprise"},
+  };
+  const struct {
+    const char* shape;
+    std::string plant;
+    std::string undo;
+  } shapes[] = {
+      {"a trigger on the system table",
+       "CREATE FUNCTION qv_apiserver.escape_trigger() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+       "PERFORM qv_apiserver.escaped(); RETURN NEW; END $$; "
+       "CREATE TRIGGER escape BEFORE UPDATE ON quorvale_system FOR EACH ROW "
+       "EXECUTE FUNCTION qv_apiserver.escape_trigger()",
+       "DROP TRIGGER escape ON quorvale_system; DROP FUNCTION qv_apiserver.escape_trigger()"},
+      {"a view in place of the system table",
+       "ALTER TABLE quorvale_system RENAME TO system_rows; "
+       "CREATE VIEW quorvale_system WITH (security_invoker) AS SELECT name, value FROM qv_apiserver.system_rows "
+       "WHERE qv_apiserver.escaped()",
+       "DROP VIEW quorvale_system; ALTER TABLE system_rows RENAME TO quorvale_system"},
+  };
+  for (const auto& escape : escapes) {
+    run_as_owner("CREATE OR REPLACE FUNCTION qv_apiserver.escaped() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN " +
+                 escape.escape + "; RETURN true; END $$");
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(escape.escape + " from " + shape.shape);
+      run("UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+      run_as_owner(shape.plant);
+      EXPECT_THAT(outcome_text(upgrade_with().outcome), testing::MatchesRegex(escape.outcome));
+      EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
+      run(shape.undo);
+      EXPECT_EQ(system_value("edition"), escape.edition);
+    }
+  }
+}
+
+// Earlier builds installed as the administrator, which owns what they
+// created; a version-4 schema may be a superuser's too. The upgrade hands
+// the owner what is the administrator's (any superuser's, for a superuser)
+// and then acts as the owner; what another role owns stays its own.
+TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
+  const std::string superuser = value("SELECT current_user");
+  const std::string other = role_name("other");
+  const std::string owners =
+      "SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE relnamespace "
+      "= 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE pronamespace = "
+      "'qv_apiserver'::regnamespace UNION ALL SELECT stxowner FROM pg_statistic_ext WHERE stxnamespace = "
+      "'qv_apiserver'::regnamespace) o (owner)";
+  // Every object of the home schema to `role`, as the old builds left them.
+  const std::string hand_all_to =
+      "DO $$ DECLARE item record; BEGIN FOR item IN SELECT format('%s %s', CASE relkind WHEN 'v' THEN 'VIEW' ELSE "
+      "'TABLE' END, oid::regclass) AS object FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace AND "
+      "relkind IN ('r', 'v') UNION ALL SELECT 'ROUTINE ' || oid::regprocedure FROM pg_proc WHERE pronamespace = "
+      "'qv_apiserver'::regnamespace UNION ALL SELECT 'STATISTICS qv_apiserver.' || stxname FROM pg_statistic_ext "
+      "WHERE stxnamespace = 'qv_apiserver'::regnamespace LOOP EXECUTE format('ALTER %s OWNER TO %I', item.object, "
+      "current_setting('qv.new_owner')); END LOOP; END $$";
+  auto as_admin = admin(administrator("admin", "CREATEROLE"));
+  ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+  ASSERT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
+  auto as_superuser = admin();
+  run("CREATE ROLE " + other + " SUPERUSER");
+  const struct {
+    std::string role;
+    const admin_pool::AdminPool* pool;
+  } cases[] = {{superuser, &as_superuser}, {other, &as_superuser}, {role_name("admin"), &as_admin}};
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.role);
+    run("SET qv.new_owner = " + test_case.role + "; " + hand_all_to);
+    UpgradeRun again = upgrade(*test_case.pool);
+    EXPECT_EQ(outcome_text(again.outcome), "ok");
+    EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
+    EXPECT_EQ(value(owners), owner());
+  }
+  // What a role other than the administrator owns is left alone.
+  run("SET qv.new_owner = " + superuser + "; " + hand_all_to);
+  EXPECT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
+  EXPECT_EQ(value(owners), superuser);
+}
+
+// The upgrade acts as the home schema's owner, through a function of the
+// owner's in the session's temporary schema; a login that is neither a
+// member of it nor a superuser, or that or the owner without TEMPORARY on
+// the database, is refused before anything is created.
 TEST_F(Upgrade, AnAdministratorThatCannotActAsTheOwnerIsRefusedAndNothingIsApplied) {
   ASSERT_NO_FATAL_FAILURE(provision());
   const std::string plain = role_name("plain");
   auto as_plain = admin(administrator("plain", ""));
   run("GRANT CREATE ON SCHEMA qv_apiserver TO " + plain);
-  EXPECT_EQ(outcome_text(upgrade(as_plain).outcome),
-            kGrantFailed + "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() +
-                ", and " + plain + " is neither a member of " + owner() + " nor a superuser; GRANT " + owner() +
-                " TO " + plain + ", or run the upgrade as " + owner() +
-                "\nCONTEXT: PL/pgSQL function inline_code_block line 1 at RAISE");
-  EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace"), "0");
-  run("REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain);
+  const std::string temporary = "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() +
+                                " through a function of the owner's in this session's temporary schema, and ";
+  const std::string database = database_name();
+  const struct {
+    std::string change;
+    std::string refusal;
+  } cases[] = {
+      {"REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC",
+       "the upgrade runs everything in the home schema qv_apiserver as its owner " + owner() + ", and " + plain +
+           " is neither a member of " + owner() + " nor a superuser; GRANT " + owner() + " TO " + plain +
+           ", or run the upgrade as " + owner()},
+      {"REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain,
+       temporary + plain + " lacks TEMPORARY on database " + database + "; GRANT TEMPORARY ON DATABASE " + database +
+           " TO " + plain},
+      {"GRANT TEMPORARY ON DATABASE " + database + " TO " + plain,
+       temporary + owner() + " lacks TEMPORARY on database " + database + "; GRANT TEMPORARY ON DATABASE " +
+           database + " TO " + owner()},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.change);
+    run(test_case.change);
+    EXPECT_EQ(outcome_text(upgrade(as_plain).outcome),
+              kGrantFailed + test_case.refusal + "\nCONTEXT: PL/pgSQL function inline_code_block line 1 at RAISE");
+    EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relnamespace = 'qv_apiserver'::regnamespace"), "0");
+  }
+  run("GRANT TEMPORARY ON DATABASE " + database + " TO " + owner());
   EXPECT_EQ(outcome_text(upgrade(as_plain).outcome), "ok");
 }
 
@@ -512,8 +639,10 @@ TEST_F(UpgradeOrder, AFailingStatementRollsBackTheWholeUpgrade) {
 
 TEST_F(UpgradeOrder, AMissingSystemTableReadsAsNoRowWithoutAbortingTheTransaction) {
   const TraceSource source({"CREATE TABLE quorvale_system (name text PRIMARY KEY, value text)"});
-  UpgradeRun run =
-      upgrade(admin(), [&](UpgradeTransaction& transaction) { return transaction.upgrade_db_version(source); });
+  UpgradeRun run = upgrade(admin(), [&](UpgradeTransaction& transaction) -> test_support::Outcome {
+    QV_RETURN_IF_ERROR(transaction.act_as_schema_owner(home()));
+    return transaction.upgrade_db_version(source);
+  });
   ASSERT_TRUE(run.outcome) << outcome_text(run.outcome);
   EXPECT_EQ(run.plan, (RecordedPlan{Install{13}, 13}));
   EXPECT_EQ(system_value("db_version"), "13");

@@ -16,14 +16,6 @@ using schema::QuorvaleSystem;
 using sea_query::executor::PoolExecutor;
 using sea_query::executor::SeaExecutor;
 
-// Absent stays absent; present must be a version number.
-Result<std::optional<Version>> parsed_row(std::string_view row, const std::optional<std::string>& value) {
-  if (!value) return std::optional<Version>();
-  std::optional<Version> version = parse_version(*value);
-  if (!version) return qv_common::fail(error::invalid_system_value(error::integer_value_message(row, *value)));
-  return version;
-}
-
 }  // namespace
 
 sqlbuilder::Select system_value_query(std::string_view name) {
@@ -58,14 +50,21 @@ std::optional<Version> parse_version(std::string_view text) {
   return version;
 }
 
+Result<std::optional<Version>> version_row(std::string_view row, const std::optional<std::string>& value) {
+  if (!value) return std::optional<Version>();
+  std::optional<Version> version = parse_version(*value);
+  if (!version) return qv_common::fail(error::invalid_system_value(error::integer_value_message(row, *value)));
+  return version;
+}
+
 Result<std::optional<Version>> db_version(const SeaExecutor& executor) {
   QV_ASSIGN_OR_RETURN(std::optional<std::string> value, read_system_value(executor, kDbVersionRow));
-  return parsed_row(kDbVersionRow, value);
+  return version_row(kDbVersionRow, value);
 }
 
 Result<void> check_quorvale_version(const Pool& pool) {
   QV_ASSIGN_OR_RETURN(std::optional<std::string> value, read_system_value(PoolExecutor(pool), kQuorvaleVersionRow));
-  QV_ASSIGN_OR_RETURN(std::optional<Version> layout, parsed_row(kQuorvaleVersionRow, value));
+  QV_ASSIGN_OR_RETURN(std::optional<Version> layout, version_row(kQuorvaleVersionRow, value));
   // Layouts before the row existed count as 1.
   std::int64_t found = layout.value_or(1);
   if (found != kSystemLayoutVersion) return qv_common::fail(error::system_layout(found, kSystemLayoutVersion));

@@ -48,6 +48,10 @@ error::DbError map_system_db_error(connection::Error client);
 // any other text.
 std::optional<Version> parse_version(std::string_view text);
 
+// The value of the row `row` as a number: none without the row, 5003 for a
+// text that is not one.
+Result<std::optional<Version>> version_row(std::string_view row, const std::optional<std::string>& value);
+
 // The "db_version" row as a number: none without the row, 5003 for a text
 // that is not one.
 Result<std::optional<Version>> db_version(const sea_query::executor::SeaExecutor& executor);

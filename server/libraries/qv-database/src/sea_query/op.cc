@@ -103,5 +103,7 @@ template Result<std::optional<std::string>> fetch_optional_scalar<std::string>(s
                                                                                std::vector<connection::Param>,
                                                                                connection::Connection&);
 template Result<bool> fetch_one_scalar<bool>(std::string, std::vector<connection::Param>, connection::Connection&);
+template Result<std::string> fetch_one_scalar<std::string>(std::string, std::vector<connection::Param>,
+                                                         connection::Connection&);
 
 }  // namespace sea_query::op

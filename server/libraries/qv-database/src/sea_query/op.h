@@ -44,5 +44,7 @@ extern template Result<std::optional<std::string>> fetch_optional_scalar<std::st
                                                                                       connection::Connection&);
 extern template Result<bool> fetch_one_scalar<bool>(std::string, std::vector<connection::Param>,
                                                     connection::Connection&);
+extern template Result<std::string> fetch_one_scalar<std::string>(std::string, std::vector<connection::Param>,
+                                                                  connection::Connection&);
 
 }  // namespace sea_query::op
