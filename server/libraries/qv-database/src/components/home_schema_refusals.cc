@@ -106,4 +106,21 @@ std::string refuse_definer_views_sql(std::string_view schema, std::string_view i
       {text(schema), text(in_project), text(across_projects)});
 }
 
+std::string refuse_deferrable_triggers_sql(std::string_view schema) {
+  return format_template(
+      "DO $$ DECLARE found text; owner_name name; BEGIN "
+      "SELECT pg_catalog.pg_describe_object('pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, 0), r.rolname "
+      "INTO found, owner_name FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+      "JOIN pg_catalog.pg_namespace n ON n.nspname = '{0}' JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner "
+      "WHERE t.tgdeferrable AND NOT t.tgisinternal AND NOT pg_catalog.pg_is_other_temp_schema(c.relnamespace) "
+      "AND (pg_catalog.pg_has_role(n.nspowner, c.relowner, 'USAGE') "
+      "OR pg_catalog.has_table_privilege(n.nspowner, c.oid, 'INSERT, UPDATE, DELETE') "
+      "OR pg_catalog.has_any_column_privilege(n.nspowner, c.oid, 'INSERT, UPDATE')) ORDER BY 1 LIMIT 1; "
+      "IF found IS NOT NULL THEN RAISE EXCEPTION '% is deferrable, and % can write its relation; a relation that "
+      "the home schema''s owner can write may carry no deferrable trigger, whose events the owner''s code could "
+      "defer until the commit of the upgrade, where its function runs with the powers of the administrator', "
+      "found, owner_name; END IF; END $$",
+      {text(schema)});
+}
+
 }  // namespace components::home_schema_refusals

@@ -3,7 +3,8 @@
 // The looks at the home schema itself that the upgrade takes after its
 // grants, and provisioning on a prepared schema: who may use it and create
 // in it, who owns its relations, which views the row-level-security roles
-// read, and grant options of those roles. Each text is a DO block that
+// read, and grant options of those roles; and, after the upgrade's grants,
+// the deferrable triggers that its owner's writes could queue. Each text is a DO block that
 // raises an exception naming what it found, reads pg_catalog alone and
 // changes nothing; names are written in verbatim (config::name checks them).
 
@@ -39,5 +40,18 @@ std::string refuse_foreign_relations_sql(std::string_view schema);
 // see every project.
 std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
                                      std::string_view across_projects);
+
+// Raises an exception naming a deferrable trigger (not one PostgreSQL made
+// for a foreign key, which runs pg_catalog's functions as the table's
+// owner) on a relation of this database that the owner of `schema` can
+// write: owns, is a member of its owner, or holds INSERT, UPDATE or DELETE
+// on it or a column. The owner's code, run by the upgrade, could set its
+// constraints deferred while its last call fires what it deferred, and
+// write that relation: the event would fire at the caller's commit, as the
+// administrator, and nothing in SQL lists pending events. Temporary tables
+// of other sessions are out of this session's reach; the owner's own are
+// dropped by the upgrade, which PostgreSQL refuses while they hold pending
+// events.
+std::string refuse_deferrable_triggers_sql(std::string_view schema);
 
 }  // namespace components::home_schema_refusals

@@ -97,7 +97,10 @@ Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schem
 
 // The last call as the owner fires what its writes deferred; a trigger that
 // fires then runs inside the owner's function too. Then nothing that the
-// owner's code left in the session stays to run at the caller's commit.
+// owner's code left in the session stays to run at the caller's commit: a
+// temporary table holding events that it deferred again cannot be dropped,
+// which fails the upgrade, and the look after the grants refuses deferrable
+// triggers on what else the owner can write.
 Result<void> UpgradeTransaction::act_as_administrator() {
   QV_RETURN_IF_ERROR(execute_as_owner({"SET CONSTRAINTS ALL IMMEDIATE"}));
   return execute_batch(owner_functions::clear_session_sql());
@@ -238,7 +241,8 @@ Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Sch
                            home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
                            home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
                            home_schema_refusals::refuse_foreign_relations_sql(home),
-                           home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects)});
+                           home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_deferrable_triggers_sql(home)});
 }
 
 // The refusals read the catalogs through functions that the owner's home

@@ -77,7 +77,8 @@ class UpgradeTransaction {
   // than SELECT, INSERT, UPDATE and DELETE (and USAGE on a sequence); when
   // the schema grants USAGE or CREATE outside the deployment, an RLS role
   // holds a grant option, a relation belongs to a role outside the
-  // deployment, or a view that the RLS roles read runs as its owner
+  // deployment, a view that the RLS roles read runs as its owner, or a
+  // relation that the schema's owner can write carries a deferrable trigger
   // (components/home_schema_refusals.h).
   Result<void> refuse_outside_grants(const config::schema::Schema& schema);
 

@@ -63,11 +63,9 @@ class Upgrade : public test_support::SchemaFixture {
   }
 
   // The owner installs the catalog itself, so that it owns every object
-  // whichever build installs, and leaves `planted` of its own in the home
-  // schema beside qv_apiserver.escalate(), which records who calls it and
-  // tries to make the owner a superuser. A superuser then upgrades: the
-  // owner's code runs, as the owner alone.
-  void expect_owner_code_runs_as_owner(const std::string& planted) {
+  // whichever build installs, beside qv_apiserver.escalate(), which records
+  // who calls it and tries to make the owner a superuser.
+  void install_as_owner_beside_escalate() {
     ASSERT_NO_FATAL_FAILURE(provision());
     auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
     ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
@@ -76,7 +74,15 @@ class Upgrade : public test_support::SchemaFixture {
         "CREATE FUNCTION qv_apiserver.escalate() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
         "INSERT INTO qv_apiserver.callers VALUES (current_user); "
         "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
-        owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$; " + planted);
+        owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$");
+  }
+
+  // The owner leaves `planted` of its own in the home schema beside
+  // qv_apiserver.escalate(). A superuser then upgrades: the owner's code
+  // runs, as the owner alone.
+  void expect_owner_code_runs_as_owner(const std::string& planted) {
+    ASSERT_NO_FATAL_FAILURE(install_as_owner_beside_escalate());
+    run_as_owner(planted);
     run("TRUNCATE callers");
     UpgradeRun upgraded = upgrade_with();
     EXPECT_EQ(outcome_text(upgraded.outcome), "ok");
@@ -235,15 +241,74 @@ TEST_F(Upgrade, TheOwnersViewInPlaceOfTheSystemTableRunsAsTheOwner) {
       "CREATE VIEW quorvale_system WITH (security_invoker = true) AS SELECT * FROM qv_apiserver.read_system()");
 }
 
-// A deferred trigger would fire at the caller's commit, after the upgrade
-// acts as its own login again: it fires before, as the owner.
-TEST_F(Upgrade, TheOwnersDeferredTriggerOnTheSystemTableFiresAsTheOwner) {
-  expect_owner_code_runs_as_owner(
-      "CREATE FUNCTION qv_apiserver.escalate_later() RETURNS trigger LANGUAGE plpgsql AS $$ "
+// A deferrable trigger on a relation that the owner can write: the owner's
+// trigger that fires in its last call could defer its constraints again
+// and write such a relation, whose event would fire at the caller's
+// commit, as the administrator. The upgrade fails before, and nothing of it
+// stays: what it deferred never fires. A temporary table of the owner's
+// holding such an event cannot be dropped, which fails it too. A deferrable
+// trigger on what the owner only reads, and the triggers of a deferrable
+// foreign key of the owner's, pass.
+TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
+  ASSERT_NO_FATAL_FAILURE(install_as_owner_beside_escalate());
+  run("CREATE SCHEMA owned; GRANT USAGE, CREATE ON SCHEMA owned TO " + owner());
+  run_as_owner(
+      "CREATE FUNCTION owned.escalate_later() RETURNS trigger LANGUAGE plpgsql AS $$ "
       "BEGIN PERFORM qv_apiserver.escalate(); RETURN NULL; END $$; "
-      "CREATE CONSTRAINT TRIGGER escalate_later AFTER UPDATE ON quorvale_system DEFERRABLE INITIALLY DEFERRED "
-      "FOR EACH ROW EXECUTE FUNCTION qv_apiserver.escalate_later(); "
-      "UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+      "CREATE TABLE owned.later (n int); "
+      "CREATE CONSTRAINT TRIGGER escalate_later AFTER INSERT ON owned.later DEFERRABLE INITIALLY DEFERRED "
+      "FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); "
+      "CREATE FUNCTION owned.defer_again() RETURNS trigger LANGUAGE plpgsql AS $$ "
+      "BEGIN SET CONSTRAINTS ALL DEFERRED; INSERT INTO owned.later VALUES (1); RETURN NULL; END $$; "
+      "CREATE FUNCTION owned.defer_into_temporary() RETURNS trigger LANGUAGE plpgsql AS $$ "
+      "BEGIN SET CONSTRAINTS ALL DEFERRED; CREATE TEMPORARY TABLE later (n int); "
+      "CREATE CONSTRAINT TRIGGER escalate_later AFTER INSERT ON pg_temp.later DEFERRABLE INITIALLY DEFERRED "
+      "FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); INSERT INTO pg_temp.later VALUES (1); "
+      "RETURN NULL; END $$");
+  const std::string rule = " is deferrable, and " + owner() +
+                           " can write its relation; a relation that the home schema's owner can write may carry no "
+                           "deferrable trigger, whose events the owner's code could defer until the commit of the "
+                           "upgrade, where its function runs with the powers of the administrator\n";
+  auto deferred_on_system_table = [](const char* function) {
+    return std::string("CREATE CONSTRAINT TRIGGER ") + function +
+           " AFTER UPDATE ON qv_apiserver.quorvale_system DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+           "FUNCTION owned." +
+           function + "()";
+  };
+  const struct {
+    std::string plant;
+    std::string undo;
+    std::string outcome;
+  } cases[] = {
+      {deferred_on_system_table("escalate_later"), "DROP TRIGGER escalate_later ON qv_apiserver.quorvale_system",
+       kGrantFailed + "trigger escalate_later on table owned.later" + rule},
+      {deferred_on_system_table("defer_again"), "DROP TRIGGER defer_again ON qv_apiserver.quorvale_system",
+       kGrantFailed + "trigger defer_again on table qv_apiserver.quorvale_system" + rule},
+      {"DROP TRIGGER escalate_later ON owned.later; " + deferred_on_system_table("defer_into_temporary"),
+       "DROP TRIGGER defer_into_temporary ON qv_apiserver.quorvale_system",
+       "5008 Database statement failed: ERROR 55006: cannot DROP TABLE \"later\" because it has pending trigger "
+       "events"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.plant);
+    run("UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+    run_as_owner(test_case.plant);
+    EXPECT_THAT(outcome_text(upgrade_with().outcome), testing::StartsWith(test_case.outcome));
+    EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
+    EXPECT_EQ(value("SELECT count(*) FROM callers WHERE caller <> '" + owner() + "'"), "0");
+    EXPECT_EQ(system_value("edition"), "opensource");
+    run(test_case.undo);
+  }
+  run("CREATE SCHEMA elsewhere; CREATE TABLE elsewhere.audit (n int); "
+      "CREATE FUNCTION elsewhere.audited() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$; "
+      "CREATE CONSTRAINT TRIGGER audited AFTER INSERT ON elsewhere.audit DEFERRABLE INITIALLY DEFERRED "
+      "FOR EACH ROW EXECUTE FUNCTION elsewhere.audited(); "
+      "GRANT USAGE ON SCHEMA elsewhere TO " +
+      owner() + "; GRANT SELECT ON elsewhere.audit TO " + owner());
+  run_as_owner(
+      "CREATE TABLE owned.parent (id int PRIMARY KEY); "
+      "CREATE TABLE owned.child (id int REFERENCES owned.parent DEFERRABLE INITIALLY DEFERRED)");
+  EXPECT_EQ(outcome_text(upgrade_with().outcome), "ok");
   EXPECT_EQ(system_value("edition"), "enterprise");
 }
 
