@@ -122,6 +122,34 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
   }
 }
 
+// Patterns whose first character is a class or caseless are searched in
+// time linear in the text, as a literal is: eight of them over a 15 MB file
+// with a match on every line end well within the patience, the limits and
+// the result size.
+TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
+  std::string file;
+  for (int i = 0; file.size() < 15'000'000; ++i) {
+    file += "key" + std::to_string(i) + ": release number " + std::to_string(i) + "\n";
+  }
+  // Each replaces what it matches with the same text.
+  const std::string patterns[] = {"[Rr]elease", "(?i)release", "[a-z]elease", "(?i)RELEASE",
+                                  "[rR]elease", "[^ ]elease", "[Rr]elease(?= number)", "(?i)(?<=: )release"};
+  std::string changes;
+  for (const std::string& pattern : patterns) {
+    changes += "      - {op: modify-text-if, pattern: '" + pattern + "', replacement: release}\n";
+  }
+  UpgradeTree tree;
+  tree.spec("1.1", modify_with(changes));
+  tree.profile({{"configs/app.yaml", file}});
+  const Finished finished = run_program(
+      {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
+                     "--version", "1.1"},
+       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(finished.code, 0);
+  EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
+}
+
 // A repository whose kprofile holds configs/app.yaml, `text`, and a pod for
 // each replayed provider.
 void write_profile(const GitRepository& repo, const std::string& text) {
