@@ -1,6 +1,6 @@
 // Operations of a few bytes each that would make a file grow without end, or
 // search it without end, are stopped at the size limit of the result, at
-// the search budget of one operation and at the work budget of a command.
+// the search budget of one operation and at the work budget of an upgrade.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -21,7 +21,7 @@ namespace runtime::instance::upgrade::apply {
 // over between two items. So a pattern that backtracks without end fails
 // with a message instead of running on, also in an operation that searches
 // once per match or once per item of a sequence. The steps count against
-// the command's work budget too, and so does each search begun and each
+// the upgrade's work budget too, and so does each search begun and each
 // character of the subject it was given to look through: the library's
 // start-up scans for where a match could start may look through all of it.
 // The searches share the library's working memory, which goes with the
@@ -65,7 +65,7 @@ class Searcher {
   // The callout before each item of the pattern; it charges the step.
   static int on_step(pcre2_callout_block* block, void* data);
   bool charge(const pcre2_callout_block& block);
-  // Takes `units` of the command's work; false, marking the searches as
+  // Takes `units` of the upgrade's work; false, marking the searches as
   // stopped by it, when there are not so many left.
   bool take_work(std::uint64_t units);
   // The cause of a search that ran out of a budget.

@@ -21,7 +21,7 @@ namespace runtime::instance::upgrade::apply {
 // It also keeps the size of the text, or of the document as `extent_of`
 // counts it, so that an edit can stop before its result passes
 // `kMaxResultBytes` without rendering it; that size also tells what each
-// parse, render and edit costs the command's work budget.
+// parse, render and edit costs the upgrade's work budget.
 class WorkingText {
  public:
   WorkingText(std::string text, std::string_view version, std::string_view entry, const EditContext& context)
