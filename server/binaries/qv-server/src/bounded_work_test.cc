@@ -5,6 +5,7 @@
 // names the limit it reached.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "test_support/error_line.h"
@@ -47,10 +48,17 @@ std::string large_mapping() {
   return text;
 }
 
+// The message of the work limit of an upgrade whose modify step reads a
+// file of `bytes` bytes: 2^31 units and 64 a byte read.
+std::string work_limit(std::size_t bytes) {
+  return "work limit exceeded: the edit operations of one upgrade of a kprofile took more than " +
+         std::to_string((std::uint64_t{1} << 31) + 64 * bytes) + " units of work.";
+}
+
 TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
   const std::string eighteen_a_lines = repeated(900, std::string(18, 'a') + "\n");
-  const std::string work_limit =
-      "work limit exceeded: the edit operations of one command took more than 2147483648 units of work.";
+  const std::string backtracking_lines = repeated(8, std::string(18, 'a') + "\n") + "c\n";
+  const std::string mapping = large_mapping();
   const std::string many_groups = repeated(2000, "()") + "(?:a|b)*c";
   const std::string megabyte(1'000'000, 'x');
   const struct {
@@ -77,23 +85,25 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
       {"one search for each match",
        modify_with("      - {op: modify-text-if, pattern: '(?:(?:a|a)*c)?', replacement: x}\n"), eighteen_a_lines,
        5352,
-       "The pattern '(?:(?:a|a)*c)?' for 'configs/app.yaml' in the upgrade to '1.1' is invalid: match limit "
-       "exceeded: the searches of one operation took more than 100000000 steps."},
+       "Searching with the pattern '(?:(?:a|a)*c)?' for 'configs/app.yaml' in the upgrade to '1.1' reached a "
+       "limit: match limit exceeded: the searches of one operation took more than 100000000 steps."},
       {"many groups copied in every backtracking frame",
        modify_with("      - {op: modify-text-if, pattern: '" + many_groups + "', replacement: x}\n"),
        std::string(10'000, 'a') + "xc", 5352,
-       "The pattern '" + many_groups +
-           "' for 'configs/app.yaml' in the upgrade to '1.1' is invalid: heap limit exceeded."},
+       "Searching with the pattern '" + many_groups +
+           "' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: heap limit exceeded."},
       {"one backtracking operation repeated through aliases",
        modify_with("      - &o {op: modify-text-if, pattern: '(?:a|a)*c', replacement: c}\n" +
                    repeated(399, "      - *o\n")),
-       repeated(8, std::string(18, 'a') + "\n") + "c\n", 5352,
-       "The pattern '(?:a|a)*c' for 'configs/app.yaml' in the upgrade to '1.1' is invalid: " + work_limit},
+       backtracking_lines, 5352,
+       "Searching with the pattern '(?:a|a)*c' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: " +
+           work_limit(backtracking_lines.size())},
       {"a text and a YAML operation repeated in turn, each parsing a large file anew",
        modify_with("      - &t {op: modify-text-if, pattern: 'a: 1', replacement: 'a: 1'}\n"
                    "      - &y {op: remove-leaf-if, leaf: nothere}\n" +
                    repeated(99, "      - *t\n      - *y\n")),
-       large_mapping(), 5349, "Could not parse 'configs/app.yaml' while upgrading to '1.1': " + work_limit},
+       mapping, 5350,
+       "Editing 'configs/app.yaml' while upgrading to '1.1' reached a limit: " + work_limit(mapping.size())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,28 +122,111 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
   }
 }
 
-// Each provider's hop alone stays within the work budget of the command;
-// the four together do not, since every hop of every provider draws on it.
-TEST(BoundedWork, TheHopsOfEveryProviderShareOneBudget) {
-  GitRepository repo;
+// Patterns whose first character is a class or caseless are searched in
+// time linear in the text, as a literal is: eight of them over a 15 MB file
+// with a match on every line end well within the patience, the limits and
+// the result size.
+TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
+  std::string file;
+  for (int i = 0; file.size() < 15'000'000; ++i) {
+    file += "key" + std::to_string(i) + ": release number " + std::to_string(i) + "\n";
+  }
+  // Each replaces what it matches with the same text.
+  const std::string patterns[] = {"[Rr]elease", "(?i)release", "[a-z]elease", "(?i)RELEASE",
+                                  "[rR]elease", "[^ ]elease", "[Rr]elease(?= number)", "(?i)(?<=: )release"};
+  std::string changes;
+  for (const std::string& pattern : patterns) {
+    changes += "      - {op: modify-text-if, pattern: '" + pattern + "', replacement: release}\n";
+  }
+  UpgradeTree tree;
+  tree.spec("1.1", modify_with(changes));
+  tree.profile({{"configs/app.yaml", file}});
+  const Finished finished = run_program(
+      {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
+                     "--version", "1.1"},
+       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(finished.code, 0);
+  EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
+}
+
+// A repository whose kprofile holds configs/app.yaml, `text`, and a pod for
+// each replayed provider.
+void write_profile(const GitRepository& repo, const std::string& text) {
   repo.write_kprofile("assets", "logo.txt", "logo\n");
-  repo.write_kprofile("configs", "app.yaml", large_mapping());
+  repo.write_kprofile("configs", "app.yaml", text);
   for (const std::string provider : {"kminus", "eks", "aks", "gke"}) {
     repo.write_kprofile("pods", "web_" + provider + ".yaml", "kind: Pod\n");
   }
+}
+
+// The inventory of the versions 1.0.0 to 1.<newest>.0, newest first, each
+// after the first with an upgrader.
+std::string inventory(int newest) {
+  std::string text = "schema: 1\nversions:\n";
+  for (int r = newest; r >= 0; --r) {
+    text += "  - {version: 1." + std::to_string(r) + ".0, upgrader: " + (r > 0 ? "true" : "false") + "}\n";
+  }
+  return text;
+}
+
+// Each hop for each provider has a budget of its own: the history edits a
+// 4 MB file with 16 text operations in each of 10 hops for 4 providers,
+// more work together than one budget of 2^31 units holds.
+TEST(BoundedWork, ALongSoundHistoryIsReplayedClean) {
+  constexpr int kSettings = 16;
+  constexpr int kReleases = 10;
+  std::string bulk;
+  for (int i = 0; bulk.size() < 4'000'000; ++i) {
+    bulk += "key" + std::to_string(i) + ": value number " + std::to_string(i) + "\n";
+  }
+  // The file of release r: each setting names the release.
+  const auto file_of = [&](int r) {
+    std::string text;
+    for (int k = 0; k < kSettings; ++k) text += "setting" + std::to_string(k) + ": release " + std::to_string(r) + "\n";
+    return text + bulk;
+  };
+  GitRepository repo;
+  for (int r = 0; r <= kReleases; ++r) {
+    write_profile(repo, file_of(r));
+    if (r > 0) {
+      std::string changes;
+      for (int k = 0; k < kSettings; ++k) {
+        const std::string setting = "setting" + std::to_string(k);
+        // A caseless pattern, a leading class and literals.
+        const std::string from = k == 0 ? "(?i)" + setting + ": release " : k == 1 ? "[s]" + setting.substr(1) + ": release " : setting + ": release ";
+        changes += "      - {op: modify-text-if, pattern: '" + from + std::to_string(r - 1) + "\\b', replacement: '" +
+                   setting + ": release " + std::to_string(r) + "'}\n";
+      }
+      repo.write_spec("1." + std::to_string(r) + ".0", modify_with(changes));
+    }
+    repo.write_inventory(inventory(r));
+    repo.release("1." + std::to_string(r) + ".0");
+  }
+  const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
+                                         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(finished.out, "{\"mismatches\":[]}\n");
+  EXPECT_EQ(finished.code, 0);
+}
+
+// A hop whose spec repeats its operations through aliases still ends the
+// replay with the work limit of its own budget.
+TEST(BoundedWork, AnAmplifyingHopEndsTheReplayWithItsLimit) {
+  const std::string mapping = large_mapping();
+  GitRepository repo;
+  write_profile(repo, mapping);
   repo.release("1.0.0");
-  repo.write_inventory("schema: 1\nversions:\n  - {version: 1.1.0, upgrader: true}\n"
-                       "  - {version: 1.0.0, upgrader: false}\n");
+  repo.write_inventory(inventory(1));
   repo.write_spec("1.1.0", modify_with("      - &t {op: modify-text-if, pattern: 'a: 1', replacement: 'a: 1'}\n"
                                        "      - &y {op: remove-leaf-if, leaf: nothere}\n" +
-                                       repeated(3, "      - *t\n      - *y\n")));
+                                       repeated(99, "      - *t\n      - *y\n")));
   const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
                                          .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
   EXPECT_EQ(finished.out, "");
-  EXPECT_EQ(finished.err, upgrade_error_line(5349,
-                                             "Could not parse 'configs/app.yaml' while upgrading to '1.1.0': work "
-                                             "limit exceeded: the edit operations of one command took more than "
-                                             "2147483648 units of work."));
+  EXPECT_EQ(finished.err,
+            upgrade_error_line(5350, "Editing 'configs/app.yaml' while upgrading to '1.1.0' reached a limit: " +
+                                         work_limit(mapping.size())));
   EXPECT_EQ(finished.code, 1);
 }
 

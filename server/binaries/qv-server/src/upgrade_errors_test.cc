@@ -187,7 +187,8 @@ TEST(UpgradeErrors, AFailingStepEndsTheUpgradeAndLeavesTheEarlierStepsApplied) {
       {"a pattern that backtracks without end",
        {{"upgrades/1.1.yaml", modify_with("{op: modify-text-if, pattern: '^(a+)+$', replacement: x}")}},
        {{"configs/app.yaml", std::string(64, 'a') + "b"}}, 5352,
-       "The pattern '^(a+)+$' for 'configs/app.yaml' in the upgrade to '1.1' is invalid: match limit exceeded."},
+       "Searching with the pattern '^(a+)+$' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: match "
+       "limit exceeded."},
       {"a merge", {{"upgrades/1.1.yaml", configs_entry("{action: merge}")}, {"upgrades/1.1/configs/app.yaml", "m"}},
        {{"configs/app.yaml", "a: 1\n"}}, 5354,
        "The upgrade to '1.1' asks to merge 'configs/app.yaml', but the merge action is not implemented yet."},

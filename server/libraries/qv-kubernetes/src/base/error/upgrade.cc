@@ -125,6 +125,15 @@ constexpr Descriptor kEditableRemoveFailed =
 constexpr Descriptor kModifyPatternInvalid =
     record(5352, "ModifyPatternInvalid", {"version", "entry", "pattern", "cause"}, "The pattern '{}' for '{}' in the upgrade to '{}' is invalid: {}.", {2, 1, 0, 3});
 
+constexpr Descriptor kModifyParseLimitReached =
+    record(5349, "ModifyParseLimitReached", {"version", "entry", "limit"}, "Parsing '{}' while upgrading to '{}' reached a limit: {}.", {1, 0, 2});
+
+constexpr Descriptor kModifyEditLimitReached =
+    record(5350, "ModifyEditLimitReached", {"version", "entry", "limit"}, "Editing '{}' while upgrading to '{}' reached a limit: {}.", {1, 0, 2});
+
+constexpr Descriptor kModifySearchLimitReached =
+    record(5352, "ModifySearchLimitReached", {"version", "entry", "pattern", "limit"}, "Searching with the pattern '{}' for '{}' in the upgrade to '{}' reached a limit: {}.", {2, 1, 0, 3});
+
 constexpr Descriptor kVariantOutsideGroup =
     record(5353, "VariantOutsideGroup", {"version", "entry", "variant", "stripped"}, "The upgrade to '{}' groups the variant '{}' under '{}', but it belongs to '{}'.", {0, 2, 1, 3});
 
@@ -314,6 +323,18 @@ UpgradeError UpgradeError::EditableRemoveFailed(std::string path, std::string ca
 
 UpgradeError UpgradeError::ModifyPatternInvalid(std::string version, std::string entry, std::string pattern, std::string cause) {
   return make(kModifyPatternInvalid, std::move(version), std::move(entry), std::move(pattern), std::move(cause));
+}
+
+UpgradeError UpgradeError::ModifyParseLimitReached(std::string version, std::string entry, std::string limit) {
+  return make(kModifyParseLimitReached, std::move(version), std::move(entry), std::move(limit));
+}
+
+UpgradeError UpgradeError::ModifyEditLimitReached(std::string version, std::string entry, std::string limit) {
+  return make(kModifyEditLimitReached, std::move(version), std::move(entry), std::move(limit));
+}
+
+UpgradeError UpgradeError::ModifySearchLimitReached(std::string version, std::string entry, std::string pattern, std::string limit) {
+  return make(kModifySearchLimitReached, std::move(version), std::move(entry), std::move(pattern), std::move(limit));
 }
 
 UpgradeError UpgradeError::VariantOutsideGroup(std::string version, std::string entry, std::string variant, std::string stripped) {

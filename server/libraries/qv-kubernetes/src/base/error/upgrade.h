@@ -53,6 +53,12 @@ class UpgradeError : public catalog::Enumeration<UpgradeError> {
   static UpgradeError ModifyRenderFailed(std::string version, std::string entry, std::string cause);
   static UpgradeError EditableRemoveFailed(std::string path, std::string cause);
   static UpgradeError ModifyPatternInvalid(std::string version, std::string entry, std::string pattern, std::string cause);
+  // A bound on the work of an operation stopped it: the code of what it was
+  // doing (parsing, editing or rendering, searching), with a message that
+  // names the limit.
+  static UpgradeError ModifyParseLimitReached(std::string version, std::string entry, std::string limit);
+  static UpgradeError ModifyEditLimitReached(std::string version, std::string entry, std::string limit);
+  static UpgradeError ModifySearchLimitReached(std::string version, std::string entry, std::string pattern, std::string limit);
   static UpgradeError VariantOutsideGroup(std::string version, std::string entry, std::string variant, std::string stripped);
   static UpgradeError MergeNotImplemented(std::string version, std::string entry);
   static UpgradeError ForeignAssetReadFailed(std::string path, std::string cause);

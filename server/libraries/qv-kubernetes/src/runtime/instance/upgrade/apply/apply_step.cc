@@ -29,6 +29,7 @@ qv_common::Result<StepResult, CommandError> modify(store::Store& store, std::str
                                                    const plan::Step& step, const EditContext& edits) {
   QV_ASSIGN_OR_RETURN(std::optional<std::string> read, store.read(step));
   if (!read) return fail(UpgradeError::ModifyTargetMissing(std::string(version), step.entry, store.locate(step)));
+  edits.work.grant_read(read->size());
   WorkingText text(std::move(*read), version, step.entry, edits);
   bool changed = false;
   for (const spec::Operation& operation : step.action.changes) {

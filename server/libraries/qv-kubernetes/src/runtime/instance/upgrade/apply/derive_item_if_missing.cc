@@ -11,6 +11,7 @@
 #include "runtime/instance/upgrade/apply/replace_kind.h"
 #include "runtime/instance/upgrade/apply/result_limit.h"
 #include "runtime/instance/upgrade/apply/scalar_text.h"
+#include "runtime/instance/upgrade/apply/search_failed.h"
 #include "runtime/instance/upgrade/apply/split_leaf.h"
 #include "runtime/instance/upgrade/apply/walk.h"
 
@@ -76,7 +77,9 @@ qv_common::Result<std::vector<Derived>, CommandError> derive(const qv_yaml::Sequ
     const auto scalar = scalar_text(sequence[i]);
     if (!scalar) continue;
     auto match = searcher.find(*scalar);
-    if (!match) return qv_common::fail(pattern_failed(text.version(), text.entry(), op.pattern, match.error()));
+    if (!match) {
+      return qv_common::fail(search_failed(text.version(), text.entry(), op.pattern, searcher, match.error()));
+    }
     if (!*match) continue;
     // Each derived string takes its text and one node.
     auto rendered = room == 0 ? std::nullopt : render_template(op.item, **match, room - 1);

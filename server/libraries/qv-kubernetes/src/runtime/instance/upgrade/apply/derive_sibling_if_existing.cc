@@ -5,6 +5,7 @@
 #include "runtime/instance/upgrade/apply/replace_kind.h"
 #include "runtime/instance/upgrade/apply/result_limit.h"
 #include "runtime/instance/upgrade/apply/scalar_text.h"
+#include "runtime/instance/upgrade/apply/search_failed.h"
 #include "runtime/instance/upgrade/apply/searcher.h"
 #include "runtime/instance/upgrade/apply/split_leaf.h"
 #include "runtime/instance/upgrade/apply/walk.h"
@@ -33,7 +34,9 @@ Changed replace_kind(const spec::DeriveSiblingIfExisting& op, WorkingText& text)
                          if (!value_text) return false;
                          Searcher searcher(*pattern, text.work());
                          auto match = searcher.find(*value_text);
-                         if (!match) return qv_common::fail(pattern_failed(version, entry, op.pattern, match.error()));
+                         if (!match) {
+                           return qv_common::fail(search_failed(version, entry, op.pattern, searcher, match.error()));
+                         }
                          if (!*match) return false;
                          auto value = render_value(op.value, **match, text.room());
                          if (!value) return qv_common::fail(result_too_large(version, entry));

@@ -6,7 +6,7 @@
 namespace runtime::instance::upgrade::apply {
 
 // What the edit operations of a run of steps share: the patterns compiled
-// so far, and the work budget of the command the steps belong to.
+// so far, and the work budget of the upgrade the steps belong to.
 struct EditContext {
   PatternCache& patterns;
   WorkBudget& work;

@@ -1,6 +1,6 @@
 // Operations of a few bytes each that would make a file grow without end, or
 // search it without end, are stopped at the size limit of the result, at
-// the search budget of one operation and at the work budget of a command.
+// the search budget of one operation and at the work budget of an upgrade.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,11 +173,11 @@ TEST(SearchBudget, SearchesThatTogetherBacktrackTooLongFail) {
     const Outcome outcome = run(operations("- " + c.operation + "\n"), c.text);
     EXPECT_EQ(outcome.code, "UpgradeError::5352");
     if (!c.pattern.empty()) {
-      EXPECT_EQ(outcome.message, "The pattern '" + c.pattern +
-                                     "' for 'configs/app.yaml' in the upgrade to '1.2.0' is invalid: " + c.cause +
-                                     ".");
+      EXPECT_EQ(outcome.message, "Searching with the pattern '" + c.pattern +
+                                     "' for 'configs/app.yaml' in the upgrade to '1.2.0' reached a limit: " +
+                                     c.cause + ".");
     }
-    EXPECT_TRUE(outcome.message.ends_with(" is invalid: " + c.cause + ".")) << outcome.message;
+    EXPECT_TRUE(outcome.message.ends_with(" reached a limit: " + c.cause + ".")) << outcome.message;
   }
 }
 
@@ -187,8 +187,8 @@ TEST(SearchBudget, SearchesThatTogetherBacktrackTooLongFail) {
 TEST(WorkBudget, EachKindOfWorkFailsWithTheErrorOfWhatReachedTheLimit) {
   const std::string flat = "a: 1\n";
   const auto cause = [](std::uint64_t units) {
-    return "work limit exceeded: the edit operations of one command took more than " + std::to_string(units) +
-           " units of work.";
+    return "work limit exceeded: the edit operations of one upgrade of a kprofile took more than " +
+           std::to_string(units) + " units of work.";
   };
   const struct {
     std::string name;
@@ -199,14 +199,15 @@ TEST(WorkBudget, EachKindOfWorkFailsWithTheErrorOfWhatReachedTheLimit) {
     std::string message;
   } cases[] = {
       {"the parse", 79, "- {op: remove-leaf-if, leaf: b}\n", flat, "UpgradeError::5349",
-       "Could not parse 'configs/app.yaml' while upgrading to '1.2.0': " + cause(79)},
+       "Parsing 'configs/app.yaml' while upgrading to '1.2.0' reached a limit: " + cause(79)},
       {"the edits of a parsed document", 80 + 10 * 20 + 9, repeated(21, "{op: remove-leaf-if, leaf: b}"), flat,
-       "UpgradeError::5350", "Could not render 'configs/app.yaml' while upgrading to '1.2.0': " + cause(289)},
+       "UpgradeError::5350", "Editing 'configs/app.yaml' while upgrading to '1.2.0' reached a limit: " + cause(289)},
       {"the render", 80 + 10 + 79, "- {op: modify-leaf-value-if, leaf: a, from: 1, to: 2}\n", flat,
-       "UpgradeError::5350", "Could not render 'configs/app.yaml' while upgrading to '1.2.0': " + cause(169)},
+       "UpgradeError::5350", "Editing 'configs/app.yaml' while upgrading to '1.2.0' reached a limit: " + cause(169)},
       {"the searches", 1000, "- {op: modify-text-if, pattern: a, replacement: b}\n", std::string(100, 'a'),
        "UpgradeError::5352",
-       "The pattern 'a' for 'configs/app.yaml' in the upgrade to '1.2.0' is invalid: " + cause(1000)},
+       "Searching with the pattern 'a' for 'configs/app.yaml' in the upgrade to '1.2.0' reached a limit: " +
+           cause(1000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

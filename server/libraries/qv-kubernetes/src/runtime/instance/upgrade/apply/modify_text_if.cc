@@ -9,6 +9,7 @@
 #include "runtime/instance/upgrade/apply/compile_pattern.h"
 #include "runtime/instance/upgrade/apply/replace_kind.h"
 #include "runtime/instance/upgrade/apply/result_limit.h"
+#include "runtime/instance/upgrade/apply/search_failed.h"
 #include "runtime/instance/upgrade/apply/searcher.h"
 
 namespace runtime::instance::upgrade::apply {
@@ -61,7 +62,7 @@ Changed replace_kind(const spec::ModifyTextIf& op, WorkingText& text) {
   bool found_any = false;
   for (;;) {
     auto match = matches.next();
-    if (!match) return qv_common::fail(pattern_failed(version, entry, expression, std::move(match).error()));
+    if (!match) return qv_common::fail(search_failed(version, entry, expression, searcher, std::move(match).error()));
     if (*match == nullptr) break;
     if (auto cause = context_outside_match(op, **match)) {
       return qv_common::fail(pattern_failed(version, entry, expression, std::move(*cause)));

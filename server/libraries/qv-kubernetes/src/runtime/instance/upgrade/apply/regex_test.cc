@@ -81,6 +81,16 @@ TEST(Regex, IteratesNonOverlappingMatchesAndAdvancesPastEmptyOnes) {
   // An empty match advances by a whole UTF-8 character.
   EXPECT_EQ(spans("x*", "\xC3\xBC" "x\xE2\x82\xAC"), (Spans{{0, 0}, {2, 3}, {6, 6}}));
   EXPECT_EQ(spans("(?m)^", "a\nb\n"), (Spans{{0, 0}, {2, 2}}));
+  // Matches farther apart than the stretch of text a search is first given,
+  // longer than it, or that look past its end, are those of the whole text.
+  const std::string spaced = "a" + std::string(40, '.') + "a" + std::string(400, '.') + "a";
+  EXPECT_EQ(spans("[Aa]", spaced), (Spans{{0, 1}, {41, 42}, {442, 443}}));
+  EXPECT_EQ(spans("\\.+", spaced), (Spans{{1, 41}, {42, 442}}));
+  EXPECT_EQ(spans("\\.\\b", spaced), (Spans{{40, 41}, {441, 442}}));
+  EXPECT_EQ(spans("a(?!\\.)", spaced), (Spans{{442, 443}}));
+  EXPECT_EQ(spans("a(?=\\.*$)", spaced), (Spans{{442, 443}}));
+  EXPECT_EQ(spans("(?i)\xC3\x9C", "a\xC3\xBC\xC3\xBC\xC3\xBC" + std::string(100, '.') + "\xC3\xBC"),
+            (Spans{{1, 3}, {3, 5}, {5, 7}, {107, 109}}));
 }
 
 TEST(Regex, MatchesUnicodeCharacterClasses) {

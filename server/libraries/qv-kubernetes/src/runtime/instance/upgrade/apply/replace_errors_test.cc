@@ -140,7 +140,7 @@ TEST(ReplaceErrors, MatchThatStartsAfterItsContextBeginsIsRefused) {
   }
 }
 
-TEST(ReplaceErrors, RunawayBacktrackingEndsAsAnInvalidPattern) {
+TEST(ReplaceErrors, RunawayBacktrackingEndsAtTheMatchLimit) {
   const std::string subject = std::string(64, 'a') + "b";
   const struct {
     std::string name;
@@ -157,8 +157,9 @@ TEST(ReplaceErrors, RunawayBacktrackingEndsAsAnInvalidPattern) {
     SCOPED_TRACE(c.name);
     const Failure f = failure(c.op, c.text);
     EXPECT_EQ(f.code, "UpgradeError::5352");
-    EXPECT_EQ(f.message, "The pattern '" + c.pattern +
-                             "' for 'configs/app.yaml' in the upgrade to '1.2.0' is invalid: match limit exceeded.");
+    EXPECT_EQ(f.message, "Searching with the pattern '" + c.pattern +
+                             "' for 'configs/app.yaml' in the upgrade to '1.2.0' reached a limit: match limit "
+                             "exceeded.");
   }
 }
 

@@ -47,25 +47,27 @@ Searcher::Searcher(const Regex& regex, WorkBudget& work)
 
 qv_common::Result<std::optional<Match>, std::string> Searcher::find(std::string_view subject, std::size_t from) {
   Match match;
-  QV_ASSIGN_OR_RETURN(const bool found, search(subject, from, 0, match));
+  QV_ASSIGN_OR_RETURN(const bool found, search(subject, from, subject.size(), 0, match));
   if (!found) return std::optional<Match>();
   return std::optional<Match>(std::move(match));
 }
 
-qv_common::Result<bool, std::string> Searcher::search(std::string_view subject, std::size_t from,
+qv_common::Result<bool, std::string> Searcher::search(std::string_view subject, std::size_t from, std::size_t end,
                                                       std::uint32_t options, Match& match) {
-  if (exceeded_ != Exceeded::kNone || !take_work(WorkBudget::kByteCost)) return qv_common::fail(exceeded());
-  const int rc = pcre2_match(regex_.code_.get(), code_units(subject), subject.size(), from, options, data_.get(),
-                             context_.get());
-  if (exceeded_ != Exceeded::kNone) return qv_common::fail(exceeded());
-  if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) return qv_common::fail(Regex::message(rc));
+  reached_limit_ = false;
+  // The start-up scans may look through all the text given: a unit a
+  // character, besides the search begun.
+  if (exceeded_ != Exceeded::kNone || !take_work(WorkBudget::kByteCost) || !take_work(end - std::min(from, end))) {
+    return qv_common::fail(failed(0));
+  }
+  // Short of the end of the subject, a search that reaches `end` stops
+  // there at once, without a match.
+  if (end < subject.size()) options |= PCRE2_PARTIAL_HARD;
+  const int rc = pcre2_match(regex_.code_.get(), code_units(subject), end, from, options, data_.get(), context_.get());
+  if (exceeded_ != Exceeded::kNone) return qv_common::fail(failed(0));
+  if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
+  if (rc < 0) return qv_common::fail(failed(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
-  // The matcher's start-up optimisations look through the subject for where
-  // a match could start without a step: the stretch up to where the search
-  // ended costs a unit a character.
-  const std::size_t ended = rc < 0 ? subject.size() : std::max<std::size_t>(ovector[1], from);
-  if (!take_work(ended - from)) return qv_common::fail(exceeded());
-  if (rc < 0) return false;
   match.subject_ = subject;
   if (match.names_ != regex_.names_) match.names_ = regex_.names_;
   match.groups_.resize(pcre2_get_ovector_count(data_.get()));
@@ -74,6 +76,15 @@ qv_common::Result<bool, std::string> Searcher::search(std::string_view subject, 
     if (ovector[2 * i] != PCRE2_UNSET) match.groups_[i] = Match::Span{ovector[2 * i], ovector[2 * i + 1]};
   }
   return true;
+}
+
+std::string Searcher::failed(int rc) {
+  if (exceeded_ != Exceeded::kNone) {
+    reached_limit_ = true;
+    return exceeded();
+  }
+  reached_limit_ = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
+  return Regex::message(rc);
 }
 
 // It runs inside the library, so it must not throw; a negative result ends
@@ -109,8 +120,7 @@ std::string Searcher::exceeded() const {
 
 qv_common::Result<const Match*, std::string> MatchCursor::next() {
   while (from_ <= subject_.size()) {
-    QV_ASSIGN_OR_RETURN(const bool found, searcher_.search(subject_, from_, options_, match_));
-    options_ = PCRE2_NO_UTF_CHECK;
+    QV_ASSIGN_OR_RETURN(const bool found, search());
     if (!found) break;
     const bool empty = match_.start() == match_.end();
     if (empty && match_.end() == last_end_) {
@@ -124,6 +134,26 @@ qv_common::Result<const Match*, std::string> MatchCursor::next() {
   }
   from_ = subject_.size() + 1;
   return static_cast<const Match*>(nullptr);
+}
+
+qv_common::Result<bool, std::string> MatchCursor::search() {
+  std::size_t end = options_ == 0 ? subject_.size() : stretch_end(reach_);
+  for (;;) {
+    QV_ASSIGN_OR_RETURN(const bool found, searcher_.search(subject_, from_, end, options_, match_));
+    options_ = PCRE2_NO_UTF_CHECK;
+    if (found) {
+      reach_ = std::max(kMinReach, 2 * (match_.end() - std::min(match_.end(), from_)));
+      return true;
+    }
+    if (end == subject_.size()) return false;
+    end = stretch_end(2 * (end - from_));
+  }
+}
+
+std::size_t MatchCursor::stretch_end(std::size_t reach) const {
+  std::size_t end = from_ + std::min(reach, subject_.size() - from_);
+  while (end < subject_.size() && (static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80) ++end;
+  return end;
 }
 
 }  // namespace runtime::instance::upgrade::apply

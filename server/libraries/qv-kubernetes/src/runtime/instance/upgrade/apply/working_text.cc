@@ -14,13 +14,13 @@ using core::system::exit::CommandError;
 
 qv_common::Result<qv_yaml::Value*, CommandError> WorkingText::document() {
   if (!document_) {
-    if (!work().take_bytes(text_.size())) return qv_common::fail(parse_failed(work().exceeded()));
+    if (!work().take_bytes(text_.size())) return qv_common::fail(parse_limit_reached());
     QV_ASSIGN_OR_RETURN(qv_yaml::Value parsed, parse_document(version_, entry_, text_));
     // Aliases can make a document larger than its text, and building it
     // costs the bytes they add too.
     size_ = qv_yaml::extent_of(parsed).bytes;
     if (size_ > text_.size() && !work().take_bytes(size_ - text_.size())) {
-      return qv_common::fail(parse_failed(work().exceeded()));
+      return qv_common::fail(parse_limit_reached());
     }
     document_ = std::move(parsed);
   }
@@ -30,7 +30,7 @@ qv_common::Result<qv_yaml::Value*, CommandError> WorkingText::document() {
 qv_common::Result<const std::string*, CommandError> WorkingText::text() {
   if (stale_) {
     QV_ASSIGN_OR_RETURN(std::string rendered, render_document(version_, entry_, *document_));
-    if (!work().take_bytes(rendered.size())) return qv_common::fail(render_failed(work().exceeded()));
+    if (!work().take_bytes(rendered.size())) return qv_common::fail(edit_limit_reached());
     text_ = std::move(rendered);
     stale_ = false;
   }
@@ -60,16 +60,16 @@ qv_common::Result<void, CommandError> WorkingText::grow(std::size_t bytes) {
 void WorkingText::shrink(std::size_t bytes) { size_ -= std::min(size_, bytes); }
 
 qv_common::Result<void, CommandError> WorkingText::count_edit() {
-  if (!work().take(size_ * WorkBudget::kEditByteCost)) return qv_common::fail(render_failed(work().exceeded()));
+  if (!work().take(size_ * WorkBudget::kEditByteCost)) return qv_common::fail(edit_limit_reached());
   return {};
 }
 
-CommandError WorkingText::parse_failed(std::string cause) const {
-  return UpgradeError::ModifyParseFailed(std::string(version_), std::string(entry_), std::move(cause));
+CommandError WorkingText::parse_limit_reached() {
+  return UpgradeError::ModifyParseLimitReached(std::string(version_), std::string(entry_), work().exceeded());
 }
 
-CommandError WorkingText::render_failed(std::string cause) const {
-  return UpgradeError::ModifyRenderFailed(std::string(version_), std::string(entry_), std::move(cause));
+CommandError WorkingText::edit_limit_reached() {
+  return UpgradeError::ModifyEditLimitReached(std::string(version_), std::string(entry_), work().exceeded());
 }
 
 }  // namespace runtime::instance::upgrade::apply

@@ -21,21 +21,23 @@ namespace runtime::instance::upgrade::apply {
 // It also keeps the size of the text, or of the document as `extent_of`
 // counts it, so that an edit can stop before its result passes
 // `kMaxResultBytes` without rendering it; that size also tells what each
-// parse, render and edit costs the command's work budget.
+// parse, render and edit costs the upgrade's work budget.
 class WorkingText {
  public:
   WorkingText(std::string text, std::string_view version, std::string_view entry, const EditContext& context)
       : text_(std::move(text)), size_(text_.size()), version_(version), entry_(entry), context_(context) {}
 
-  // The document, parsed on first use (`ModifyParseFailed`, also when the
-  // work budget has no room for the parse).
+  // The document, parsed on first use (`ModifyParseFailed`;
+  // `ModifyParseLimitReached` when the work budget has no room for the
+  // parse).
   qv_common::Result<qv_yaml::Value*, core::system::exit::CommandError> document();
   // Records that the document was edited: the text is rendered from it when
   // it is next asked for.
   void document_changed() { stale_ = true; }
 
-  // The current text (`ModifyRenderFailed` when it cannot be rendered, also
-  // when the work budget has no room for the render).
+  // The current text (`ModifyRenderFailed` when it cannot be rendered,
+  // `ModifyEditLimitReached` when the work budget has no room for the
+  // render).
   qv_common::Result<const std::string*, core::system::exit::CommandError> text();
   // Replaces the text; the document is read again from it when next asked for.
   void set_text(std::string text);
@@ -52,8 +54,8 @@ class WorkingText {
   void shrink(std::size_t bytes);
 
   // Counts the work of one edit of the document, by its size
-  // (`WorkBudget::kEditByteCost`). `ModifyRenderFailed` naming the limit
-  // when the work budget has no room for it.
+  // (`WorkBudget::kEditByteCost`). `ModifyEditLimitReached` when the work
+  // budget has no room for it.
   qv_common::Result<void, core::system::exit::CommandError> count_edit();
 
   std::string_view version() const { return version_; }
@@ -64,8 +66,9 @@ class WorkingText {
   WorkBudget& work() { return context_.work; }
 
  private:
-  core::system::exit::CommandError parse_failed(std::string cause) const;
-  core::system::exit::CommandError render_failed(std::string cause) const;
+  // The errors of a parse, and of an edit or a render, that the work budget stops.
+  core::system::exit::CommandError parse_limit_reached();
+  core::system::exit::CommandError edit_limit_reached();
 
   std::string text_;
   std::optional<qv_yaml::Value> document_;
