@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/access_list.h"
 #include "platform/new_file_group.h"
 #include "platform/unique_fd.h"
 #include "platform/utf8.h"
@@ -144,7 +145,8 @@ void keep_owner(int fd, const fs::path& path, uid_t owner, gid_t group) {
 
 // Writes a temporary file beside `path` and renames it over `path`, which is
 // then replaced as a whole; with `kept` the new file takes the old one's
-// permission bits, owner and group, else what a new file gets.
+// permission bits, owner, group and access control list, else what a new
+// file gets.
 Done replace(const fs::path& path, std::string_view content, std::optional<Kept> kept) {
   fs::path temporary;
   UniqueFd fd;
@@ -159,6 +161,7 @@ Done replace(const fs::path& path, std::string_view content, std::optional<Kept>
     // mode comes after it.
     keep_owner(fd.get(), path, kept->owner, kept->group);
     if (needs_chmod(kept->mode) && ::fchmod(fd.get(), kept->mode) != 0) return qv_common::fail(os_error(errno));
+    QV_RETURN_IF_ERROR(keep_access_list(fd.get(), path));
   }
   QV_RETURN_IF_ERROR(write_and_close(std::move(fd), content));
   if (::rename(temporary.c_str(), path.c_str()) != 0) return qv_common::fail(os_error(errno));
