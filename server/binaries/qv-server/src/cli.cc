@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "absolute_path.h"
+#include "platform/path_below.h"
 #include "platform/utf8.h"
 
 namespace qv_server::cli {
@@ -307,13 +308,23 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
   return absolute_path::absolute_lexical(path).value_or(path);
 }
 
+// The `--kupgrade` folder; one that the caller's path puts inside the
+// repository, however it is spelt, is named below `root`, so that it is read
+// under the repository's containment.
+std::filesystem::path given_kupgrade(const std::filesystem::path& root, const std::filesystem::path& given) {
+  std::filesystem::path path = absolute_or_given(given);
+  const std::optional<std::filesystem::path> below = platform::path_below(path, root);
+  if (!below) return path;
+  return below->empty() ? root : root / *below;
+}
+
 }  // namespace
 
 runtime::instance::upgrade::replay::Sources Repository::sources() const {
   const std::filesystem::path root = absolute_or_given(repository);
   return {
       .root = root,
-      .kupgrade = kupgrade ? absolute_or_given(*kupgrade) : root / "variant/resources/kupgrade",
+      .kupgrade = kupgrade ? given_kupgrade(root, *kupgrade) : root / "variant/resources/kupgrade",
       .kprofile = root / "variant/resources/kprofile",
       .config = root / "variant/config/kupgrade",
   };
