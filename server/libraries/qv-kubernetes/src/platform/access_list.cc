@@ -20,8 +20,9 @@ qv_common::Result<void, std::string> os_failure() { return qv_common::fail(std::
 }  // namespace
 
 qv_common::Result<void, std::string> keep_access_list(int fd, const std::filesystem::path& replaced) {
-  // No list at all where the file system keeps none: the answer is 0.
   const int extended = acl_extended_file_nofollow(replaced.c_str());
+  // A file system that keeps no lists has none to keep.
+  if (extended < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
   if (extended < 0) return os_failure();
   if (extended == 0) return {};
   const OwnedAcl list(acl_get_file(replaced.c_str(), ACL_TYPE_ACCESS));
