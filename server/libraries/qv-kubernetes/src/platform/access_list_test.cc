@@ -36,22 +36,23 @@ UniqueFd open_new(const fs::path& path, int flags) {
   return UniqueFd(::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
-TEST(KeepAccessList, CopiesAnExtendedListAndLeavesAFileWithoutOne) {
+TEST(KeepAccessList, TellsWhichFileHasAListAndCopiesIt) {
   const TempFolder folder;
   const fs::path old = folder.write("old.yaml", "a: 1\n");
+  const fs::path plain = folder.write("plain.yaml", "a: 1\n");
   const std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree> list(acl_from_text(kList));
   if (acl_set_file(old.c_str(), ACL_TYPE_ACCESS, list.get()) != 0) {
     ASSERT_EQ(errno, ENOTSUP);
     GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
   }
+  EXPECT_TRUE(has_access_list(old));
+  EXPECT_TRUE(has_access_list(UniqueFd(::open(old.c_str(), O_RDONLY | O_CLOEXEC)).get()));
+  EXPECT_FALSE(has_access_list(plain));
+  EXPECT_FALSE(has_access_list(UniqueFd(::open(plain.c_str(), O_RDONLY | O_CLOEXEC)).get()));
+
   const UniqueFd copy = open_new(folder.path() / "copy.yaml", O_WRONLY);
   ASSERT_TRUE(keep_access_list(copy.get(), old).has_value());
   EXPECT_EQ(list_of(folder.path() / "copy.yaml"), kList);
-
-  const fs::path plain = folder.write("plain.yaml", "a: 1\n");
-  const UniqueFd untouched = open_new(folder.path() / "untouched.yaml", O_WRONLY);
-  ASSERT_TRUE(keep_access_list(untouched.get(), plain).has_value());
-  EXPECT_EQ(acl_extended_fd(untouched.get()), 0);
 
   // A list that cannot be set is the write's error.
   const UniqueFd unwritable = open_new(folder.path() / "unwritable.yaml", O_PATH);
@@ -60,10 +61,9 @@ TEST(KeepAccessList, CopiesAnExtendedListAndLeavesAFileWithoutOne) {
   EXPECT_EQ(failed.error(), "Bad file descriptor");
 }
 
-TEST(KeepAccessList, AFileSystemWithoutListsHasNoneToKeep) {
-  const TempFolder folder;
-  const UniqueFd fd = open_new(folder.path() / "new.yaml", O_WRONLY);
-  EXPECT_TRUE(keep_access_list(fd.get(), "/proc/self/status").has_value());
+TEST(KeepAccessList, AFileSystemWithoutListsHasNone) {
+  EXPECT_FALSE(has_access_list(fs::path("/proc/self/status")));
+  EXPECT_FALSE(has_access_list(UniqueFd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC)).get()));
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 namespace platform {
 
 // What a read found at its path: the file's permission bits, owner and
-// group, and whether the path itself is a link.
+// group, whether the path itself is a link, and whether the file has an
+// access control list.
 struct FoundFile {
   unsigned mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
   bool link = false;
+  bool access_list = false;
 };
 
 // The flags of an open for reading that neither waits for a FIFO's writer
