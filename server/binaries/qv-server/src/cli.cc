@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "absolute_path.h"
-#include "platform/path_below.h"
+#include "platform/located_path.h"
 #include "platform/utf8.h"
 
 namespace qv_server::cli {
@@ -308,14 +308,16 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
   return absolute_path::absolute_lexical(path).value_or(path);
 }
 
-// The `--kupgrade` folder; one that the caller's path puts inside the
+// The `--kupgrade` folder as the caller's path leads to it: one inside the
 // repository, however it is spelt, is named below `root`, so that it is read
-// under the repository's containment.
+// under the repository's containment; one outside it by the path the system
+// gives it, so that it is its own bound even when spelt through `root`.
 std::filesystem::path given_kupgrade(const std::filesystem::path& root, const std::filesystem::path& given) {
   std::filesystem::path path = absolute_or_given(given);
-  const std::optional<std::filesystem::path> below = platform::path_below(path, root);
-  if (!below) return path;
-  return below->empty() ? root : root / *below;
+  const std::optional<platform::LocatedPath> located = platform::locate_path(path, root);
+  if (!located) return path;
+  if (!located->below) return located->path;
+  return located->path.empty() ? root : root / located->path;
 }
 
 }  // namespace

@@ -108,14 +108,20 @@ TEST_F(KupgradeSpelling, ATreeInsideTheRepositoryIsContainedHoweverItIsSpelt) {
   }
 }
 
-// A tree that the caller's own path puts outside the repository, even through
-// the caller's link, is read as given, bounded by itself.
+// A tree that the caller's own path puts outside the repository, through the
+// caller's link or climbing out of the repository with "..", is read as given,
+// bounded by itself.
 TEST_F(KupgradeSpelling, ATreeOutsideTheRepositoryIsItsOwnBound) {
   fs::create_symlink(outside_.path(), work_.path() / "elsewhere");
-  const Finished finished = run_program({.arguments = {"digests", "--repository", checkout().string(), "--kupgrade",
-                                                       (work_.path() / "elsewhere/kupgrade").string()}});
-  EXPECT_EQ(finished.err, "");
-  EXPECT_EQ(finished.code, 0);
+  const fs::path spellings[] = {work_.path() / "elsewhere/kupgrade",
+                                checkout() / "variant/../.." / outside_.path().filename() / "kupgrade"};
+  for (const fs::path& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    const Finished finished = run_program(
+        {.arguments = {"digests", "--repository", checkout().string(), "--kupgrade", spelling.string()}});
+    EXPECT_EQ(finished.err, "");
+    EXPECT_EQ(finished.code, 0);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/path_below.h"
+#include "platform/located_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +51,7 @@ class Walk {
  public:
   Walk(Identity folder, std::deque<std::string> pending) : folder_(folder), pending_(std::move(pending)) {}
 
-  std::optional<fs::path> run() {
+  std::optional<LocatedPath> run() {
     if (!restart_at_root()) return std::nullopt;
     while (!pending_.empty()) {
       std::string component = std::move(pending_.front());
@@ -60,13 +60,13 @@ class Walk {
       if (component == "..") {
         if (!climb()) return std::nullopt;
       } else if (below_) {
-        if (!descend_below(component)) return rest_below(std::move(component));
+        if (!descend_below(component)) return LocatedPath{true, rest_below(std::move(component))};
       } else if (!step_outside(component)) {
         return std::nullopt;
       }
     }
-    if (!below_) return std::nullopt;
-    return joined(*below_);
+    if (!below_) return outside();
+    return LocatedPath{true, joined(*below_)};
   }
 
  private:
@@ -107,6 +107,16 @@ class Walk {
     below_->push_back(component);
     trail_.push_back(std::move(next));
     return true;
+  }
+
+  // The folder the walk ended at outside the folder looked for, as the
+  // system names it.
+  std::optional<LocatedPath> outside() const {
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(trail_.back().get());
+    const ssize_t size = ::readlink(link.c_str(), target, sizeof target);
+    if (size <= 0 || static_cast<std::size_t>(size) == sizeof target || target[0] != '/') return std::nullopt;
+    return LocatedPath{false, fs::path(std::string(target, static_cast<std::size_t>(size)))};
   }
 
   // What is left of the path below the folder looked for, from `component` on.
@@ -155,7 +165,7 @@ class Walk {
 
 }  // namespace
 
-std::optional<fs::path> path_below(const fs::path& path, const fs::path& folder) {
+std::optional<LocatedPath> locate_path(const fs::path& path, const fs::path& folder) {
   if (!path.is_absolute()) return std::nullopt;
   const UniqueFd opened = open_path(AT_FDCWD, folder.c_str(), O_DIRECTORY);
   if (!opened) return std::nullopt;
