@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libyaml-dev nlohmann-json3-dev libcli11-dev libpcre2-dev libarchive-dev
-  libssl-dev libfmt-dev libexpected-dev
+  libssl-dev libfmt-dev libexpected-dev libacl1-dev acl
   libgtest-dev libgmock-dev libbenchmark-dev
   hyperfine time
   postgresql-15 postgresql-client-15 libpq-dev openssl

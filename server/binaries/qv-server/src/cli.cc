@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "absolute_path.h"
+#include "platform/located_path.h"
 #include "platform/utf8.h"
 
 namespace qv_server::cli {
@@ -307,13 +308,25 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
   return absolute_path::absolute_lexical(path).value_or(path);
 }
 
+// The `--kupgrade` folder as the caller's path leads to it: one inside the
+// repository, however it is spelt, is named below `root`, so that it is read
+// under the repository's containment; one outside it by the path the system
+// gives it, so that it is its own bound even when spelt through `root`.
+std::filesystem::path given_kupgrade(const std::filesystem::path& root, const std::filesystem::path& given) {
+  std::filesystem::path path = absolute_or_given(given);
+  const std::optional<platform::LocatedPath> located = platform::locate_path(path, root);
+  if (!located) return path;
+  if (!located->below) return located->path;
+  return located->path.empty() ? root : root / located->path;
+}
+
 }  // namespace
 
 runtime::instance::upgrade::replay::Sources Repository::sources() const {
   const std::filesystem::path root = absolute_or_given(repository);
   return {
       .root = root,
-      .kupgrade = kupgrade ? absolute_or_given(*kupgrade) : root / "variant/resources/kupgrade",
+      .kupgrade = kupgrade ? given_kupgrade(root, *kupgrade) : root / "variant/resources/kupgrade",
       .kprofile = root / "variant/resources/kprofile",
       .config = root / "variant/config/kupgrade",
   };

@@ -19,7 +19,10 @@ struct Repository {
   std::optional<std::filesystem::path> kupgrade;
 
   // The repository's paths, made absolute against the current folder; a path
-  // that cannot be made absolute is used as given.
+  // that cannot be made absolute is used as given. A `kupgrade` whose folder
+  // the caller's path puts inside the repository, through the caller's links
+  // or "..", is named below the repository's root; one outside it by the path
+  // the system gives its folder.
   runtime::instance::upgrade::replay::Sources sources() const;
 };
 

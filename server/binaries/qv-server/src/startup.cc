@@ -29,6 +29,9 @@ void prepare_process() {
     reopen_if_closed(descriptor);
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit then fails with EFBIG, like any failed
+  // write, instead of ending the process with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   pthread_setname_np(pthread_self(), "main");
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,27 @@ class FileActions {
 
  private:
   posix_spawn_file_actions_t actions_;
+};
+
+// Owns a set of spawn attributes that start the child with the default
+// action of SIGXFSZ, as a shell user has it, whatever this process ignores.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
 };
 
 // The name of an environment entry "NAME=value".
@@ -109,8 +131,9 @@ Finished run_program(const ProgramOptions& options) {
   arguments.push_back(QV_BINARY);
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = environment_with(options.environment);
+  const SpawnAttributes attributes;
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, arguments.front().c_str(), actions.get(), nullptr,
+  const int spawned = ::posix_spawn(&child, arguments.front().c_str(), actions.get(), attributes.get(),
                                     pointers_to(arguments).data(), pointers_to(environment).data());
   EXPECT_EQ(spawned, 0) << std::strerror(spawned);
   out.write.reset();

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/access_list.h"
 #include "platform/new_file_group.h"
 #include "platform/unique_fd.h"
 #include "platform/utf8.h"
@@ -124,6 +125,7 @@ struct Kept {
   mode_t mode;
   uid_t owner;
   gid_t group;
+  bool access_list;
 };
 
 // Gives the new file `fd`, created beside `path`, the owner and group of
@@ -144,7 +146,8 @@ void keep_owner(int fd, const fs::path& path, uid_t owner, gid_t group) {
 
 // Writes a temporary file beside `path` and renames it over `path`, which is
 // then replaced as a whole; with `kept` the new file takes the old one's
-// permission bits, owner and group, else what a new file gets.
+// permission bits, owner, group and access control list, else what a new
+// file gets.
 Done replace(const fs::path& path, std::string_view content, std::optional<Kept> kept) {
   fs::path temporary;
   UniqueFd fd;
@@ -159,6 +162,7 @@ Done replace(const fs::path& path, std::string_view content, std::optional<Kept>
     // mode comes after it.
     keep_owner(fd.get(), path, kept->owner, kept->group);
     if (needs_chmod(kept->mode) && ::fchmod(fd.get(), kept->mode) != 0) return qv_common::fail(os_error(errno));
+    if (kept->access_list) QV_RETURN_IF_ERROR(keep_access_list(fd.get(), path));
   }
   QV_RETURN_IF_ERROR(write_and_close(std::move(fd), content));
   if (::rename(temporary.c_str(), path.c_str()) != 0) return qv_common::fail(os_error(errno));
@@ -205,7 +209,9 @@ qv_common::Result<std::string, std::string> read_bytes(const UniqueFd& file, Fou
   if (::fstat(file.get(), &status) != 0) return qv_common::fail(os_error(errno));
   if (S_ISDIR(status.st_mode)) return qv_common::fail(os_error(EISDIR));
   if (!S_ISREG(status.st_mode)) return qv_common::fail(std::string("not a regular file"));
-  if (found != nullptr) *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false};
+  if (found != nullptr) {
+    *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false, has_access_list(file.get())};
+  }
   std::string content(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t got = 0;
   while (got < content.size()) {
@@ -238,7 +244,9 @@ qv_common::Result<std::string, std::string> read_text(const fs::path& path, cons
 }
 
 Done write_file(const fs::path& path, std::string_view content, AtLink at_link, const FoundFile* found) {
-  if (found != nullptr && !found->link) return replace(path, content, Kept{found->mode, found->owner, found->group});
+  if (found != nullptr && !found->link) {
+    return replace(path, content, Kept{found->mode, found->owner, found->group, found->access_list});
+  }
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0) {
     if (errno != ENOENT) return qv_common::fail(os_error(errno));
@@ -250,7 +258,7 @@ Done write_file(const fs::path& path, std::string_view content, AtLink at_link, 
     return write_file(target, content, AtLink::kReplace);
   }
   if (S_ISDIR(status.st_mode)) return qv_common::fail(os_error(EISDIR));
-  return replace(path, content, Kept{status.st_mode & 07777, status.st_uid, status.st_gid});
+  return replace(path, content, Kept{status.st_mode & 07777, status.st_uid, status.st_gid, has_access_list(path)});
 }
 
 }  // namespace platform

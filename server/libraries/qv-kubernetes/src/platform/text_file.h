@@ -15,12 +15,14 @@
 namespace platform {
 
 // What a read found at its path: the file's permission bits, owner and
-// group, and whether the path itself is a link.
+// group, whether the path itself is a link, and whether the file has an
+// access control list.
 struct FoundFile {
   unsigned mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
   bool link = false;
+  bool access_list = false;
 };
 
 // The flags of an open for reading that neither waits for a FIFO's writer
@@ -53,9 +55,10 @@ enum class AtLink {
 
 // Makes `content` the whole content of the file at `path`, whole or not at
 // all. An existing file is replaced by a temporary file written beside it and
-// renamed over it, with the old file's permission bits, and its owner and
-// group as far as this process may set them (both for root, else the group
-// when the process is a member of it); a new file is created in place. A
+// renamed over it, with the old file's permission bits and access control
+// list, and its owner and group as far as this process may set them (both for
+// root, else the group when the process is a member of it); a new file is
+// created in place. A
 // write that fails leaves the old file as it was (or no new file) and no
 // temporary file behind. With `found`, what a read of the same path found
 // moments before, the write takes that for the path's state instead of

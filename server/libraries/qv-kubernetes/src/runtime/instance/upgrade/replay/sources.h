@@ -18,7 +18,9 @@ struct Sources {
   std::filesystem::path digests() const { return config / "digests.yaml"; }
 
   // The folder that no link under the upgrade tree may lead out of: the
-  // repository, or the upgrade tree itself when it was given outside it.
+  // repository, or the upgrade tree itself when it was given outside it. An
+  // upgrade tree inside the repository is named below `root`, however the
+  // caller spelt it.
   std::filesystem::path kupgrade_bound() const {
     const std::filesystem::path relative = kupgrade.lexically_relative(root);
     return !relative.empty() && *relative.begin() != ".." ? root : kupgrade;
