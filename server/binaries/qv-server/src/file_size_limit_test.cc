@@ -53,10 +53,7 @@ TEST(FileSizeLimit, AnUpgradeWritePastTheLimitIsAnErrorLineAndKeepsTheOldFile) {
 
 TEST(FileSizeLimit, ARecordPastTheLimitIsAnErrorLineAndKeepsTheOldDigests) {
   GitRepository repo;
-  repo.write_kprofile("configs", "app_eks.yaml", "name: one\n");
-  repo.write_kprofile("pods", "web.yaml", "kind: Pod\n");
-  repo.write_kprofile("assets", "logo.txt", "logo\n");
-  repo.release("1.0.0");
+  repo.release_small_kprofile("1.0.0");
   repo.write_inventory(
       "schema: 1\nversions:\n  - {version: 1.1.0, upgrader: false}\n  - {version: 1.0.0, upgrader: false}\n");
   // Old digests past the limit: the parent wrote them, the limited run cannot.

@@ -81,10 +81,7 @@ TEST(KeptOwner, AsRootUpgradeAndARecordKeepTheOwnerGroupAndModeOfWhatTheyReplace
   EXPECT_EQ(ownership_of(tree.kprofile() / "pods/new.yaml").owner, 0u);
 
   GitRepository repo;
-  repo.write_kprofile("configs", "app_eks.yaml", "name: one\n");
-  repo.write_kprofile("pods", "web.yaml", "kind: Pod\n");
-  repo.write_kprofile("assets", "logo.txt", "logo\n");
-  repo.release("1.0.0");
+  repo.release_small_kprofile("1.0.0");
   repo.write_inventory(
       "schema: 1\nversions:\n  - {version: 1.1.0, upgrader: false}\n  - {version: 1.0.0, upgrader: false}\n");
   const fs::path digests = repo.write_digests("versions:\n  0.9.0: {eks: abc}\n");

@@ -37,10 +37,7 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 class KupgradeSpelling : public ::testing::Test {
  protected:
   void SetUp() override {
-    repo_.write_kprofile("configs", "app_eks.yaml", "name: one\n");
-    repo_.write_kprofile("pods", "web.yaml", "kind: Pod\n");
-    repo_.write_kprofile("assets", "logo.txt", "logo\n");
-    repo_.release("1.0.0");
+    repo_.release_small_kprofile("1.0.0");
     outside_.write("kupgrade/upgrades.yaml", kInventory);
     outside_.write("kupgrade/upgrades/1.1.0.yaml",
                    "schema: 1\nconfigs:\n  token.yaml:\n    token_eks.yaml: {action: create}\n");

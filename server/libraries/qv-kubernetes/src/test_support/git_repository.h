@@ -76,6 +76,15 @@ class GitRepository {
     tag(version);
   }
 
+  // Releases as `version` a small kprofile that serves eks alone: an eks
+  // config, a plain pod and an asset.
+  void release_small_kprofile(std::string_view version) const {
+    write_kprofile("configs", "app_eks.yaml", "name: one\n");
+    write_kprofile("pods", "web.yaml", "kind: Pod\n");
+    write_kprofile("assets", "logo.txt", "logo\n");
+    release(version);
+  }
+
   // Runs git in the repository with `arguments`; returns its standard output.
   std::string git(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"git", "-C", root().string()});
