@@ -149,8 +149,11 @@ done
 
 # Every code a page quotes is quoted by a case.
 cut -f2 "$work"/cases/*/quotes >"$work/all_quotes"
-for code in $(cat "$root"/docs/*.md "$root/README.md" |
-  grep -ohE '(UpgradeError|ProfileError)::[0-9]{4}|\b53[0-9]{2}\b' | sed 's/.*:://' | sort -u); do
+for page in "$root"/docs/*.md "$root/README.md"; do
+  [ "$(realpath "$page")" = "$cases" ] || cat "$page"
+done >"$work/pages"
+for code in $(grep -ohE '(UpgradeError|ProfileError)::[0-9]{4}|\b53[0-9]{2}\b' "$work/pages" |
+  sed 's/.*:://' | sort -u); do
   if ! grep -qE "(^|[^0-9])$code([^0-9]|\$)" "$work/all_quotes"; then
     echo "code $code is quoted by a page but by no case" >&2
     failed=1
