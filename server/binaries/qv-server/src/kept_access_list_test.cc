@@ -110,7 +110,8 @@ TEST(KeptAccessList, AReplacedFileTakesNothingFromItsFoldersDefaultList) {
     UpgradeTree tree;
     tree.spec("1.1",
               "schema: 1\nconfigs:\n  app.yaml:\n    app.yaml: {action: replace}\n"
-              "  db.yaml:\n    db.yaml: {action: modify, changes: [{op: modify-leaf-value-if, leaf: a, from: 1, to: 2}]}\n"
+              "  db.yaml:\n    db.yaml: {action: modify, changes: "
+              "[{op: modify-leaf-value-if, leaf: a, from: 1, to: 2}]}\n"
               "  listed.yaml:\n    listed.yaml: {action: replace}\n");
     tree.content("1.1", {{"configs/app.yaml", "app: 2\n"}, {"configs/listed.yaml", "listed: 2\n"}});
     tree.profile({{"configs/app.yaml", "app: 1\n"}, {"configs/db.yaml", "a: 1\n"},

@@ -13,8 +13,8 @@ qv_common::Result<ProcessOutput, std::string> run_git(const std::vector<std::str
 
 bool revision_unknown(const std::filesystem::path& repository, const std::string& revision) {
   // With --quiet, an unknown name is status 1 and nothing else is.
-  auto verified =
-      run_git({"-C", repository.string(), "rev-parse", "--verify", "--quiet", "--end-of-options", revision}, std::nullopt);
+  auto verified = run_git(
+      {"-C", repository.string(), "rev-parse", "--verify", "--quiet", "--end-of-options", revision}, std::nullopt);
   return verified && verified->status == 1;
 }
 
