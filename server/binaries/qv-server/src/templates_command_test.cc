@@ -213,6 +213,51 @@ TEST_F(TemplatesCommand, FailuresPrintTheirLineAndKeepWhatWasWritten) {
   }
 }
 
+TEST_F(TemplatesCommand, OnlyATagGitDoesNotKnowCallsForFetchingTags) {
+  const fs::path no_git = work_.path() / "copy";
+  fs::copy(repo_.root(), no_git, fs::copy_options::recursive);
+  fs::remove_all(no_git / ".git");
+  const fs::path empty_folder = work_.make_folder("empty");
+  const fs::path a_file = work_.write("a-file", "");
+  struct Case {
+    std::string name;
+    std::string inventory;
+    test_support::ProgramOptions options;
+    std::string message;
+  };
+  const std::string three_versions = std::string(kTwoVersions) + "  - {version: 0.9.0, upgrader: false}\n";
+  const std::string out = (work_.path() / "out").string();
+  const std::vector<std::string> arguments = {"templates", "--repository", repo_.root().string(), "--output", out};
+  const Case cases[] = {
+      {"an unknown tag", three_versions, {.arguments = arguments},
+       "Could not read the kprofile of tag '0.9.0' from '<r>': fatal: not a valid object name: 0.9.0. Every released "
+       "version needs its tag; fetch them with 'git fetch --tags'."},
+      {"git missing from PATH", std::string(kTwoVersions),
+       {.arguments = arguments, .environment = {{"PATH", empty_folder.string()}}},
+       "Could not read the kprofile of tag '1.0.0' from '<r>': No such file or directory."},
+      {"a folder that holds no repository", std::string(kTwoVersions),
+       {.arguments = {"templates", "--repository", no_git.string(), "--output", out}},
+       "Could not read the kprofile of tag '1.0.0' from '" + no_git.string() +
+           "': fatal: not a git repository (or any of the parent directories): .git."},
+      {"a file-size limit below the first file", std::string(kTwoVersions),
+       {.arguments = arguments, .launcher = {"/usr/bin/prlimit", "--fsize=4", "--"}},
+       "Could not read the kprofile of tag '1.0.0' from '<r>': could not unpack archive member "
+       "'variant/resources/kprofile/assets/logo.txt': File too large."},
+      {"a file as the output folder", std::string(kTwoVersions),
+       {.arguments = {"templates", "--repository", repo_.root().string(), "--output", a_file.string()}},
+       "Could not read the kprofile of tag '1.0.0' from '<r>': Not a directory."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    repo_.write_inventory(c.inventory);
+    const Finished finished = run_program(c.options);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, upgrade_error_line(5359, expand(c.message)));
+    EXPECT_EQ(finished.code, 1);
+    fs::remove_all(out);
+  }
+}
+
 TEST_F(TemplatesCommand, KupgradeOptionReplacesTheRepositoryTree) {
   repo_.write_inventory(
       "schema: 1\nversions:\n  - {version: 1.0.0, upgrader: false}\n"

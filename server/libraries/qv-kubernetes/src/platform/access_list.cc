@@ -39,4 +39,9 @@ qv_common::Result<void, std::string> keep_access_list(int fd, const std::filesys
   return {};
 }
 
+qv_common::Result<void, std::string> drop_access_list(int fd) {
+  if (::fremovexattr(fd, kAccessListAttribute) != 0) return os_failure();
+  return {};
+}
+
 }  // namespace platform

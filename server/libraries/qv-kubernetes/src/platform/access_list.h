@@ -20,4 +20,9 @@ bool has_access_list(const std::filesystem::path& path);
 // the list's mask. The error is the cause's text.
 qv_common::Result<void, std::string> keep_access_list(int fd, const std::filesystem::path& replaced);
 
+// Removes the access control list of the open file `fd` (one a new file
+// takes from its folder's default list), leaving its permission bits as they
+// are. The error is the cause's text.
+qv_common::Result<void, std::string> drop_access_list(int fd);
+
 }  // namespace platform

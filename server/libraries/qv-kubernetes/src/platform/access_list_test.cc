@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/acl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "test_support/access_lists.h"
 #include "test_support/temp_folder.h"
 
 namespace platform {
@@ -57,6 +59,27 @@ TEST(KeepAccessList, TellsWhichFileHasAListAndCopiesIt) {
   // A list that cannot be set is the write's error.
   const UniqueFd unwritable = open_new(folder.path() / "unwritable.yaml", O_PATH);
   const auto failed = keep_access_list(unwritable.get(), old);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "Bad file descriptor");
+}
+
+TEST(KeepAccessList, DropsTheListANewFileTakesFromItsFolder) {
+  const TempFolder folder;
+  if (!test_support::set_access_list(folder.path(), "u::rwx,u:1000:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT)) {
+    GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+  }
+  const fs::path path = folder.path() / "new.yaml";
+  const UniqueFd file = open_new(path, O_WRONLY);
+  ASSERT_TRUE(has_access_list(file.get()));
+  ASSERT_TRUE(drop_access_list(file.get()).has_value());
+  EXPECT_FALSE(has_access_list(file.get()));
+  // The bits stay as the list left them: the group's are the list's mask.
+  struct stat status {};
+  ASSERT_EQ(::fstat(file.get(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+
+  const UniqueFd unwritable = open_new(folder.path() / "unwritable.yaml", O_PATH);
+  const auto failed = drop_access_list(unwritable.get());
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "Bad file descriptor");
 }

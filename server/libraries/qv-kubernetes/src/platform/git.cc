@@ -11,4 +11,11 @@ qv_common::Result<ProcessOutput, std::string> run_git(const std::vector<std::str
   return run_process(argv, working_folder, environment, input);
 }
 
+bool revision_unknown(const std::filesystem::path& repository, const std::string& revision) {
+  // With --quiet, an unknown name is status 1 and nothing else is.
+  auto verified = run_git(
+      {"-C", repository.string(), "rev-parse", "--verify", "--quiet", "--end-of-options", revision}, std::nullopt);
+  return verified && verified->status == 1;
+}
+
 }  // namespace platform

@@ -43,4 +43,9 @@ qv_common::Result<ProcessOutput, std::string> run_git(const std::vector<std::str
                                                       std::vector<EnvironmentChange> environment = {},
                                                       int input = -1);
 
+// Whether git, run in the repository at `repository`, reports that no object
+// goes by the name `revision` there; false when it cannot tell, as when git
+// cannot be run or the folder holds no repository.
+bool revision_unknown(const std::filesystem::path& repository, const std::string& revision);
+
 }  // namespace platform

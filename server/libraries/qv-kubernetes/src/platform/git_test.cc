@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "test_support/git_repository.h"
+#include "test_support/temp_folder.h"
+
 namespace platform {
 namespace {
 
@@ -27,6 +30,30 @@ TEST(RunGit, TheEnvironmentCannotPointGitAtAnotherRepository) {
   ::unsetenv("GIT_DIR");
   ASSERT_TRUE(version.has_value()) << version.error();
   EXPECT_EQ(version->error.find("/nonexistent"), std::string::npos) << version->error;
+}
+
+TEST(RevisionUnknown, OnlyANameGitKnowsNoObjectByIsUnknown) {
+  test_support::GitRepository repo;
+  repo.write("a.txt", "a\n");
+  repo.release("1.0.0");
+  test_support::TempFolder no_repository;
+  struct Case {
+    std::string name;
+    std::filesystem::path repository;
+    std::string revision;
+    bool unknown;
+  };
+  const Case cases[] = {
+      {"a tag", repo.root(), "1.0.0", false},
+      {"a missing tag", repo.root(), "0.9.0", true},
+      {"a name like an option", repo.root(), "--all", true},
+      {"a folder that holds no repository", no_repository.path(), "1.0.0", false},
+      {"a folder that does not exist", no_repository.path() / "missing", "1.0.0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(revision_unknown(c.repository, c.revision), c.unknown);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -68,30 +67,6 @@ fs::path temporary_beside(const fs::path& path) {
   return fs::path(fmt::format("{}.{}.{}-{}.tmp", std::string_view(text).substr(0, start), stem, process, counter++));
 }
 
-// The process's file mode creation mask, read once, or none where the system
-// does not tell it; umask() itself could only read it by changing it.
-std::optional<mode_t> creation_mask() {
-  static const std::optional<mode_t> mask = []() -> std::optional<mode_t> {
-    // The file's size reads as 0: it is read as far as its mask line.
-    UniqueFd fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-    char buffer[4096];
-    const ssize_t size = fd ? ::read(fd.get(), buffer, sizeof buffer - 1) : -1;
-    if (size <= 0) return std::nullopt;
-    buffer[size] = '\0';
-    const char* line = std::strstr(buffer, "\nUmask:\t");
-    if (line == nullptr) return std::nullopt;
-    return static_cast<mode_t>(std::strtoul(line + 8, nullptr, 8));
-  }();
-  return mask;
-}
-
-// Whether a file created with the permission bits of `mode` gets fewer of
-// them than `mode` asks for, or `mode` holds bits a creation never sets.
-bool needs_chmod(mode_t mode) {
-  const std::optional<mode_t> mask = creation_mask();
-  return !mask || (mode & ~static_cast<mode_t>(0777)) != 0 || (mode & *mask) != 0;
-}
-
 // Removes the file it names when dropped, unless it was kept: a write that
 // fails, by an error or by an exception such as running out of memory,
 // leaves no partial file behind.
@@ -144,6 +119,20 @@ void keep_owner(int fd, const fs::path& path, uid_t owner, gid_t group) {
   (void)::fchown(fd, new_owner, new_group);
 }
 
+// Gives the new file `fd` exactly the permission bits and access control
+// list of the file at `path` that it replaces. A new file starts with what
+// its folder hands down: its bits cut by the creation mask or, in a folder
+// with a default access list, by that list, which also gives it the list's
+// named entries.
+Done keep_permissions(int fd, const fs::path& path, const Kept& kept) {
+  if (!kept.access_list && has_access_list(fd)) QV_RETURN_IF_ERROR(drop_access_list(fd));
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return qv_common::fail(os_error(errno));
+  if ((status.st_mode & 07777) != kept.mode && ::fchmod(fd, kept.mode) != 0) return qv_common::fail(os_error(errno));
+  if (kept.access_list) QV_RETURN_IF_ERROR(keep_access_list(fd, path));
+  return {};
+}
+
 // Writes a temporary file beside `path` and renames it over `path`, which is
 // then replaced as a whole; with `kept` the new file takes the old one's
 // permission bits, owner, group and access control list, else what a new
@@ -161,8 +150,7 @@ Done replace(const fs::path& path, std::string_view content, std::optional<Kept>
     // A change of owner clears the set-user-ID and set-group-ID bits: the
     // mode comes after it.
     keep_owner(fd.get(), path, kept->owner, kept->group);
-    if (needs_chmod(kept->mode) && ::fchmod(fd.get(), kept->mode) != 0) return qv_common::fail(os_error(errno));
-    if (kept->access_list) QV_RETURN_IF_ERROR(keep_access_list(fd.get(), path));
+    QV_RETURN_IF_ERROR(keep_permissions(fd.get(), path, *kept));
   }
   QV_RETURN_IF_ERROR(write_and_close(std::move(fd), content));
   if (::rename(temporary.c_str(), path.c_str()) != 0) return qv_common::fail(os_error(errno));

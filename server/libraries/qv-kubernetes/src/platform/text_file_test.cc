@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "test_support/access_lists.h"
 #include "test_support/folder_files.h"
 #include "test_support/temp_folder.h"
 
@@ -139,6 +140,53 @@ TEST(WriteFile, AReplacedFileKeepsItsOwnerAndGroupAndALinkReplacedIsTheWriters) 
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(status.st_mode & 07777, c.kept ? 02750u : 0666u & ~mask);
+  }
+}
+
+TEST(WriteFile, AReplacedFileKeepsExactlyItsAccessListWhateverItsFolderHandsDown) {
+  struct Folder {
+    std::string name;
+    const char* default_list;  // none when null
+  };
+  struct Old {
+    std::string name;
+    mode_t mode;
+    const char* list;  // the file's own list, none when null
+  };
+  const Folder folders[] = {
+      {"no default list", nullptr},
+      {"a default list with a named user", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x"},
+      {"a default list that gives others nothing", "u::rwx,g::r-x,o::---"},
+  };
+  const Old olds[] = {
+      {"no list, 0640", 0640, nullptr},
+      {"no list, 0644", 0644, nullptr},
+      {"no list, 0606", 0606, nullptr},
+      {"a list", 0660, "u::rw-,u:1000:rw-,g::---,m::rw-,o::---"},
+  };
+  for (const Folder& folder_case : folders) {
+    for (const Old& old : olds) {
+      for (const bool read_first : {false, true}) {
+        SCOPED_TRACE(folder_case.name + "; " + old.name + (read_first ? "; after a read" : ""));
+        test_support::TempFolder folder;
+        const fs::path file = folder.write("a.yaml", "old\n");
+        ASSERT_EQ(::chmod(file.c_str(), old.mode), 0);
+        if (old.list != nullptr && !test_support::set_access_list(file, old.list)) {
+          GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+        }
+        if (folder_case.default_list != nullptr) {
+          ASSERT_TRUE(test_support::set_access_list(folder.path(), folder_case.default_list, ACL_TYPE_DEFAULT));
+        }
+        const std::string before = test_support::permissions_of(file);
+        FoundFile found;
+        if (read_first) {
+          ASSERT_TRUE(read_bytes(file, &found).has_value());
+        }
+        ASSERT_TRUE(write_file(file, "new\n", AtLink::kFollow, read_first ? &found : nullptr).has_value());
+        EXPECT_EQ(files_below(folder.path()), (Files{{"a.yaml", "new\n"}}));
+        EXPECT_EQ(test_support::permissions_of(file), before);
+      }
+    }
   }
 }
 

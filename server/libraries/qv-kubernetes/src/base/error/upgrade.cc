@@ -153,6 +153,10 @@ constexpr Descriptor kOfflineTargetMissing =
     record(5358, "OfflineTargetMissing", {"version", "entry", "path"}, "The upgrade to '{}' modifies '{}', but the kprofile file '{}' does not exist.", {0, 1, 2});
 
 constexpr Descriptor kTagKprofileReadFailed =
+    record(5359, "TagKprofileReadFailed", {"repository", "tag", "cause"}, "Could not read the kprofile of tag '{}' from '{}': {}.", {1, 0, 2});
+
+// The same failure when git knows no such tag: its remedy follows.
+constexpr Descriptor kTagUnknown =
     record(5359, "TagKprofileReadFailed", {"repository", "tag", "cause"}, "Could not read the kprofile of tag '{}' from '{}': {}. Every released version needs its tag; fetch them with 'git fetch --tags'.", {1, 0, 2});
 
 constexpr Descriptor kPatchApplyFailed =
@@ -363,6 +367,10 @@ UpgradeError UpgradeError::OfflineTargetMissing(std::string version, std::string
 
 UpgradeError UpgradeError::TagKprofileReadFailed(std::string repository, std::string tag, std::string cause) {
   return make(kTagKprofileReadFailed, std::move(repository), std::move(tag), std::move(cause));
+}
+
+UpgradeError UpgradeError::TagUnknown(std::string repository, std::string tag, std::string cause) {
+  return make(kTagUnknown, std::move(repository), std::move(tag), std::move(cause));
 }
 
 UpgradeError UpgradeError::PatchApplyFailed(std::string patch, std::string tag, std::string cause) {

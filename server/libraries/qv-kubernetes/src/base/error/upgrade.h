@@ -66,6 +66,8 @@ class UpgradeError : public catalog::Enumeration<UpgradeError> {
   static UpgradeError OfflineTargetWriteFailed(std::string path, std::string cause);
   static UpgradeError OfflineTargetMissing(std::string version, std::string entry, std::string path);
   static UpgradeError TagKprofileReadFailed(std::string repository, std::string tag, std::string cause);
+  // TagKprofileReadFailed (5359) when git knows no such tag.
+  static UpgradeError TagUnknown(std::string repository, std::string tag, std::string cause);
   static UpgradeError PatchApplyFailed(std::string patch, std::string tag, std::string cause);
   static UpgradeError DigestsReadFailed(std::string path, std::string cause);
   static UpgradeError DigestsWriteFailed(std::string path, std::string cause);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -165,6 +165,9 @@ const std::vector<Case>& cases() {
      "The upgrade to 'version' modifies 'entry', but the kprofile file 'path' does not exist.",
      "OfflineTargetMissing { version: \"version\", entry: \"entry\", path: \"path\" }"},
     {UpgradeError::TagKprofileReadFailed("repository", "tag", "cause"), 5359, "TagKprofileReadFailed",
+     "Could not read the kprofile of tag 'tag' from 'repository': cause.",
+     "TagKprofileReadFailed { repository: \"repository\", tag: \"tag\", cause: \"cause\" }"},
+    {UpgradeError::TagUnknown("repository", "tag", "cause"), 5359, "TagKprofileReadFailed",
      "Could not read the kprofile of tag 'tag' from 'repository': cause. Every released version needs its tag; fetch them with 'git fetch --tags'.",
      "TagKprofileReadFailed { repository: \"repository\", tag: \"tag\", cause: \"cause\" }"},
     {UpgradeError::PatchApplyFailed("patch", "tag", "cause"), 5360, "PatchApplyFailed",
@@ -184,7 +187,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(UpgradeErrorTest, EveryVariantHasItsCodeNameMessageAndDebugForm) {
-  std::set<std::uint16_t> codes;
+  std::map<std::uint16_t, std::string_view> names;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.error.code(), c.code);
@@ -193,9 +196,10 @@ TEST(UpgradeErrorTest, EveryVariantHasItsCodeNameMessageAndDebugForm) {
     EXPECT_EQ(c.error.debug(), c.debug);
     // A limit reached keeps the code of the work that reached it.
     if (c.name.ends_with("LimitReached")) continue;
-    EXPECT_TRUE(codes.insert(c.code).second) << "code used twice";
+    // A variant may have more than one message, never a code of another's.
+    EXPECT_EQ(names.emplace(c.code, c.name).first->second, c.name) << "code used by two variants";
   }
-  EXPECT_EQ(codes.size(), 50u);
+  EXPECT_EQ(names.size(), 50u);
 }
 
 TEST(UpgradeErrorTest, MessagesFollowTheirPlaceholderOrder) {

@@ -71,7 +71,13 @@ Done extract_kprofile(const Sources& sources, const std::string& version, const 
       platform::run_git({"-C", sources.root.string(), "archive", "--format=tar", version, std::string(kKprofilePath)},
                         std::nullopt);
   if (!archive) return failed(archive.error());
-  if (archive->status != 0) return failed(error_text(*archive));
+  if (archive->status != 0) {
+    // Only a tag git does not know calls for fetching the tags.
+    if (platform::revision_unknown(sources.root, version)) {
+      return fail(UpgradeError::TagUnknown(platform::display(sources.root), version, error_text(*archive)));
+    }
+    return failed(error_text(*archive));
+  }
   if (auto unpacked = platform::unpack_tar_prefix(archive->output, kKprofilePath, folder); !unpacked) {
     return failed(unpacked.error());
   }
