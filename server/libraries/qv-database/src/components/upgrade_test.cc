@@ -63,18 +63,12 @@ class Upgrade : public test_support::SchemaFixture {
   }
 
   // The owner installs the catalog itself, so that it owns every object
-  // whichever build installs, beside qv_apiserver.escalate(), which records
-  // who calls it and tries to make the owner a superuser.
+  // whichever build installs, beside qv_apiserver.escalate() (plant_escalate).
   void install_as_owner_beside_escalate() {
     ASSERT_NO_FATAL_FAILURE(provision());
     auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
     ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
-    run_as_owner(
-        "CREATE TABLE callers (caller name); "
-        "CREATE FUNCTION qv_apiserver.escalate() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
-        "INSERT INTO qv_apiserver.callers VALUES (current_user); "
-        "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
-        owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$");
+    ASSERT_NO_FATAL_FAILURE(plant_escalate());
   }
 
   // The owner leaves `planted` of its own in the home schema beside
@@ -266,9 +260,10 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
       "FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); INSERT INTO pg_temp.later VALUES (1); "
       "RETURN NULL; END $$");
   const std::string rule = " is deferrable, and " + owner() +
-                           " can write its relation; a relation that the home schema's owner can write may carry no "
-                           "deferrable trigger, whose events the owner's code could defer until the commit of the "
-                           "upgrade, where its function runs with the powers of the administrator\n";
+                           " can write its relation; a relation that the home schema's owner can write, itself or "
+                           "through a partitioned or inheritance parent, may carry no deferrable trigger but a "
+                           "foreign key's: the owner's code could defer its events until the commit of the upgrade, "
+                           "where they run with the powers of the administrator\n";
   auto deferred_on_system_table = [](const char* function) {
     return std::string("CREATE CONSTRAINT TRIGGER ") + function +
            " AFTER UPDATE ON qv_apiserver.quorvale_system DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
