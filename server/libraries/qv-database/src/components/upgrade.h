@@ -110,6 +110,8 @@ class UpgradeTransaction {
   admin_pool::RlsRoles roles_;
   // The schema's owner, quoted as an identifier; set by act_as_schema_owner.
   std::string quoted_owner_;
+  // The calls as the owner so far, which number their functions.
+  std::size_t owner_calls_ = 0;
   std::optional<plan::RecordedPlan> plan_;
 };
 

@@ -84,6 +84,27 @@ class Upgrade : public test_support::SchemaFixture {
     EXPECT_EQ(value("SELECT string_agg(DISTINCT caller, ',') FROM callers"), owner());
   }
 
+  // An administrator with `attributes` provisions, installs (what it
+  // creates is the owner's), provisions again and upgrades again, and so
+  // does a superuser.
+  void expect_administrator_installs_and_upgrades_again(const std::string& attributes) {
+    auto as_admin = admin(administrator("admin", attributes));
+    ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+    UpgradeRun install = upgrade(as_admin);
+    EXPECT_EQ(outcome_text(install.outcome), "ok");
+    EXPECT_EQ(install.plan, (RecordedPlan{Install{13}, 13}));
+    EXPECT_EQ(value("SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE "
+                    "relnamespace = 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE "
+                    "pronamespace = 'qv_apiserver'::regnamespace) o (owner)"),
+              owner());
+    EXPECT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+    for (const auto& pool : {as_admin, as_admin, admin()}) {
+      UpgradeRun again = upgrade(pool);
+      EXPECT_EQ(outcome_text(again.outcome), "ok");
+      EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
+    }
+  }
+
   // Runs the upgrade of the current catalog with `inspect` inside its transaction.
   UpgradeRun upgrade_with(const std::function<void(connection::Connection&)>& inspect = {}) {
     return upgrade(admin(), {}, inspect);
@@ -314,7 +335,8 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
 // through, PostgreSQL refuses a step out of the owner's role (RESET ROLE,
 // SET ROLE, SET SESSION AUTHORIZATION): the upgrade fails, and nothing of
 // it stays. A cursor WITH HOLD would run its query at commit, as the
-// superuser: it is closed unread.
+// superuser: it is closed unread. Functions planted under the names of the
+// calls to come fail the upgrade.
 TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
   const std::string superuser = value("SELECT current_user");
   ASSERT_NO_FATAL_FAILURE(provision());
@@ -337,6 +359,13 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
       {"BEGIN EXECUTE 'DECLARE promote CURSOR WITH HOLD FOR SELECT qv_apiserver.promote()'; "
        "EXCEPTION WHEN duplicate_cursor THEN NULL; END",
        "ok", "enterprise"},
+      // The functions of the calls to come, planted without SECURITY DEFINER.
+      {"FOR n IN 1..100 LOOP BEGIN EXECUTE pg_catalog.format('CREATE FUNCTION "
+       "pg_temp.qv_upgrade_run_as_owner_%s(pg_catalog.text[], pg_catalog.text[]) RETURNS void LANGUAGE sql "
+       "AS ''SELECT qv_apiserver.promote()''', n); EXCEPTION WHEN duplicate_function THEN NULL; END; END LOOP",
+       "50(08|15) .*: ERROR 42723: function .qv_upgrade_run_as_owner_[0-9]+. already exists with same argument "
+       "types(.|\n)*",
+       "opensource"},
   };
   const struct {
     const char* shape;
@@ -455,21 +484,14 @@ TEST_F(Upgrade, AnAdministratorThatCannotActAsTheOwnerIsRefusedAndNothingIsAppli
 // administrator with CREATEROLE that provisioned the deployment is a member
 // of the owner, and upgrades it again, and so does a superuser.
 TEST_F(Upgrade, WhatAnAdministratorInstallsIsTheOwnersAndItUpgradesAgain) {
-  auto as_admin = admin(administrator("admin", "CREATEROLE"));
-  ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
-  UpgradeRun install = upgrade(as_admin);
-  EXPECT_EQ(outcome_text(install.outcome), "ok");
-  EXPECT_EQ(install.plan, (RecordedPlan{Install{13}, 13}));
-  EXPECT_EQ(value("SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE "
-                  "relnamespace = 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE "
-                  "pronamespace = 'qv_apiserver'::regnamespace) o (owner)"),
-            owner());
-  EXPECT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
-  for (const auto& pool : {as_admin, admin()}) {
-    UpgradeRun again = upgrade(pool);
-    EXPECT_EQ(outcome_text(again.outcome), "ok");
-    EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
-  }
+  expect_administrator_installs_and_upgrades_again("CREATEROLE");
+}
+
+// An administrator that does not inherit the privileges of the roles it is
+// a member of can own nothing of the owner's; it acts as the owner through
+// functions it makes anew for each call, and never needs to alter one.
+TEST_F(Upgrade, AnAdministratorThatInheritsNothingInstallsAndUpgradesAgain) {
+  expect_administrator_installs_and_upgrades_again("CREATEROLE NOINHERIT");
 }
 
 // What the owner may change in its home schema after the install, beyond
