@@ -400,12 +400,16 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
 }
 
 // Earlier builds installed as the administrator, which owns what they
-// created; a version-4 schema may be a superuser's too. The upgrade hands
-// the owner what is the administrator's (any superuser's, for a superuser)
-// and then acts as the owner; what another role owns stays its own.
+// created; a version-4 schema may be a superuser's too, or an older
+// release's administrator's, a member of the owner. The upgrade hands the
+// owner what the catalog defines there and is the administrator's, and for
+// a superuser what is any superuser's or any member of the owner's; then
+// it acts as the owner. An administrator that cannot take over what a
+// superuser owns is refused, naming it, and nothing is applied.
 TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
   const std::string superuser = value("SELECT current_user");
   const std::string other = role_name("other");
+  const std::string member = role_name("member");
   const std::string owners =
       "SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE relnamespace "
       "= 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE pronamespace = "
@@ -423,11 +427,15 @@ TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
   ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
   ASSERT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
   auto as_superuser = admin();
-  run("CREATE ROLE " + other + " SUPERUSER");
+  run("CREATE ROLE " + other + " SUPERUSER; CREATE ROLE " + member + " IN ROLE " + owner());
   const struct {
     std::string role;
     const admin_pool::AdminPool* pool;
-  } cases[] = {{superuser, &as_superuser}, {other, &as_superuser}, {role_name("admin"), &as_admin}};
+  } cases[] = {{superuser, &as_superuser},
+               {other, &as_superuser},
+               {role_name("admin"), &as_admin},
+               {role_name("admin"), &as_superuser},
+               {member, &as_superuser}};
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.role);
     run("SET qv.new_owner = " + test_case.role + "; " + hand_all_to);
@@ -436,10 +444,20 @@ TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
     EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
     EXPECT_EQ(value(owners), owner());
   }
-  // What a role other than the administrator owns is left alone.
-  run("SET qv.new_owner = " + superuser + "; " + hand_all_to);
-  EXPECT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
+  run("SET qv.new_owner = " + superuser + "; " + hand_all_to +
+      "; UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  EXPECT_THAT(outcome_text(upgrade(as_admin).outcome),
+              testing::MatchesRegex(kGrantFailed + "the upgrade hands the owner " + owner() +
+                                    " of the home schema qv_apiserver the objects that the schema catalog defines "
+                                    "there, and " +
+                                    role_name("admin") + " cannot take these over from the roles they belong to: " +
+                                    superuser + ": function qv_apiserver\\.dependencies__scd2_close_fn\\(\\), "
+                                    "(.)*, table qv_apiserver\\.quorvale_system, (.)*, view "
+                                    "qv_apiserver\\.workers__with_names; run the upgrade as a superuser\n(.|\n)*"));
   EXPECT_EQ(value(owners), superuser);
+  EXPECT_EQ(system_value("edition"), "opensource");
+  EXPECT_EQ(outcome_text(upgrade(as_superuser).outcome), "ok");
+  EXPECT_EQ(value(owners), owner());
 }
 
 // The upgrade acts as the home schema's owner, through a function of the
