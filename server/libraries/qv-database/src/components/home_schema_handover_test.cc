@@ -64,8 +64,8 @@ TEST_F(HandOver, WhatTheCatalogDoesNotDefineThereOrIsUsedOutsideStaysItsOwners) 
     EXPECT_EQ(value(function_owner), superuser);
     connection::Connection as_owner = session();
     auto changed = as_owner.execute_script("SET ROLE " + owner() + "; " + test_case.change);
-    ASSERT_FALSE(changed);
-    EXPECT_THAT(connection::describe(changed.error()), testing::HasSubstr("ERROR 42501: must be owner of function"));
+    EXPECT_THAT(changed ? "changed" : connection::describe(changed.error()),
+                testing::HasSubstr("ERROR 42501: must be owner of function"));
     run("INSERT INTO public.accounts VALUES (1)");
     EXPECT_EQ(escalations(), "none");
     run("DROP TRIGGER IF EXISTS audit ON public.accounts");
