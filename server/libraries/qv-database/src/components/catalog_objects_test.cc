@@ -67,8 +67,10 @@ TEST_F(CatalogObjects, AreWhatTheCurrentAndTheVersionFourInstallsCreate) {
 }
 
 TEST(CatalogObjectsSql, AreRowsOfKindAndName) {
-  EXPECT_EQ(values_sql({{Kind::Table, "users"}, {Kind::View, "users__with_names"},
-                        {Kind::TriggerFunction, "workers__transitions_fn"}, {Kind::Statistics, "x___stx"}}),
+  EXPECT_EQ(values_sql({{Kind::Table, "users"},
+                        {Kind::View, "users__with_names"},
+                        {Kind::TriggerFunction, "workers__transitions_fn"},
+                        {Kind::Statistics, "x___stx"}}),
             "('r', 'users'), ('v', 'users__with_names'), ('f', 'workers__transitions_fn'), ('s', 'x___stx')");
 }
 

@@ -45,8 +45,8 @@ TEST_F(HandOver, WhatTheCatalogDoesNotDefineThereOrIsUsedOutsideStaysItsOwners) 
            "qv_apiserver.workers__transitions_fn()",
        "qv_apiserver.workers__transitions_fn()",
        "CREATE OR REPLACE FUNCTION qv_apiserver.workers__transitions_fn()" + replaced_body},
-      {"an extension's C function", "CREATE EXTENSION pgcrypto SCHEMA qv_apiserver",
-       "qv_apiserver.digest(bytea, text)", "ALTER FUNCTION qv_apiserver.digest(bytea, text) CALLED ON NULL INPUT"},
+      {"an extension's C function", "CREATE EXTENSION pgcrypto SCHEMA qv_apiserver", "qv_apiserver.digest(bytea, text)",
+       "ALTER FUNCTION qv_apiserver.digest(bytea, text) CALLED ON NULL INPUT"},
       {"a trigger function of the catalog's name in language internal",
        "DROP FUNCTION qv_apiserver.workers__transitions_fn() CASCADE; CREATE FUNCTION "
        "qv_apiserver.workers__transitions_fn() RETURNS trigger LANGUAGE internal AS "

@@ -81,10 +81,11 @@ TEST_F(DeferrableTriggers, TheReCheckOfADeferrableConstraintIsRefusedWhoeverUpgr
   run_as_owner("CREATE TABLE quorvale_system (name text NOT NULL PRIMARY KEY, value text NULL)");
   ASSERT_NO_FATAL_FAILURE(plant_recheck("INSERT INTO qv_apiserver.clash_second VALUES (2), (2)"));
   run_as_owner(second);
-  const std::string refusal = "5008 Database statement failed: ERROR P0001: trigger Unique_ConstraintTrigger_[0-9]+ on "
-                              "table qv_apiserver\\.clash_(first|second) \\(the re-check of constraint "
-                              "clash_(first|second)_clash_key_excl\\) is deferrable, and " +
-                              owner() + " can write its relation" + kDeferrableRule + "(.|\n)*";
+  const std::string refusal =
+      "5008 Database statement failed: ERROR P0001: trigger Unique_ConstraintTrigger_[0-9]+ on "
+      "table qv_apiserver\\.clash_(first|second) \\(the re-check of constraint "
+      "clash_(first|second)_clash_key_excl\\) is deferrable, and " +
+      owner() + " can write its relation" + kDeferrableRule + "(.|\n)*";
   auto as_superuser = admin();
   const struct {
     const char* who;
@@ -127,8 +128,7 @@ TEST_F(DeferrableTriggers, ATriggerOnAChildThatTheOwnerWritesThroughAnAncestorIs
   run_as_owner(
       "CREATE FUNCTION owned.escalate_later() RETURNS trigger LANGUAGE plpgsql AS $$ "
       "BEGIN PERFORM qv_apiserver.escalate(); RETURN NULL; END $$");
-  const std::string audited =
-      " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); ";
+  const std::string audited = " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); ";
   const struct {
     const char* layout;
     std::string create;
@@ -156,9 +156,9 @@ TEST_F(DeferrableTriggers, ATriggerOnAChildThatTheOwnerWritesThroughAnAncestorIs
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.layout);
     run("SET ROLE " + dba + "; " + test_case.create);
-    EXPECT_THAT(outcome_text(upgrade(admin()).outcome),
-                testing::StartsWith("5008 Database statement failed: ERROR P0001: " + test_case.refusal +
-                                    kDeferrableRule));
+    EXPECT_THAT(
+        outcome_text(upgrade(admin()).outcome),
+        testing::StartsWith("5008 Database statement failed: ERROR P0001: " + test_case.refusal + kDeferrableRule));
     ASSERT_NO_FATAL_FAILURE(plant_recheck(test_case.write));
     EXPECT_THAT(outcome_text(upgrade(admin()).outcome),
                 testing::StartsWith("5008 Database statement failed: ERROR P0001: "));

@@ -14,9 +14,8 @@ using sqlbuilder::format_template;
 // they took it from the session before.
 OwnerFunction make_function(std::string_view create, std::string_view call, std::string_view kind,
                             std::string_view quoted_owner, std::size_t number) {
-  const std::vector<std::string> args = {"pg_temp.qv_upgrade_" + std::string(kind) + "_as_owner_" +
-                                             std::to_string(number),
-                                         std::string(quoted_owner)};
+  const std::vector<std::string> args = {
+      "pg_temp.qv_upgrade_" + std::string(kind) + "_as_owner_" + std::to_string(number), std::string(quoted_owner)};
   return {{"RESET ALL", format_template(create, args), format_template("ALTER FUNCTION {0} OWNER TO {1}", args)},
           format_template(call, args)};
 }

@@ -135,9 +135,8 @@ qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
   owner_functions::OwnerFunction function = owner_functions::run_function(quoted_owner_, ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
-  auto ran = sea_query::op::execute(function.call,
-                                    {owner_functions::text_array(texts), owner_functions::values_array(values)},
-                                    connection_);
+  auto ran = sea_query::op::execute(
+      function.call, {owner_functions::text_array(texts), owner_functions::values_array(values)}, connection_);
   if (!ran) return qv_common::fail(std::move(ran).error());
   return {};
 }
