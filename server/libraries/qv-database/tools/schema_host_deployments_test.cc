@@ -297,4 +297,24 @@ TEST_F(ProvisioningBesideOtherDeployments, AnAdministratorHoldingAdminOptionOnTh
             "0");
 }
 
+// An administrator with CREATEROLE that provisioned the deployment, and so
+// is a member of its owner, owns a schema of its own and made itself a
+// plain member of the in-project role, to read rows as the application
+// does. It is the administrator running the operation, not another
+// deployment's owner: it provisions again and upgrades again.
+TEST_F(ProvisioningBesideOtherDeployments, AnAdministratorWithASchemaOfItsOwnThatReadsAsTheApplicationUpgrades) {
+  const std::string admin = administrator("admin", "CREATEROLE");
+  ASSERT_EQ(host(provision_args(admin)).out, "{\"ok\":true}\n");
+  ASSERT_EQ(host(upgrade_args(admin)).out, kInstalled);
+  {
+    connection::Connection as_admin = connection::connect(admin).value();
+    ASSERT_TRUE(as_admin.execute_script("CREATE SCHEMA reporting; GRANT " + roles().in_project() + " TO " +
+                                        role_name("admin")));
+  }
+  Finished provisioned = host(provision_args(admin));
+  EXPECT_EQ(provisioned.out, "{\"ok\":true}\n") << provisioned.err;
+  Finished upgraded = host(upgrade_args(admin));
+  EXPECT_EQ(upgraded.out, "{\"ok\":true,\"plan\":\"UpToDate\"}\n") << upgraded.err;
+}
+
 }  // namespace

@@ -172,13 +172,16 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
     SchemaHostFixture::TearDown();
   }
 
-  // The provisioned schema with the version-4 install and its rows, in one
-  // transaction, as a version-4 deployment left it: the owner's, or with
-  // `by_superuser` the superuser's, as an install run by a superuser left it.
-  void version_four(const std::vector<std::string>& more_rows = {}, bool by_superuser = false) {
-    Finished provisioned = host(provision_args(conninfo()));
+  // The schema that `admin` (the superuser when empty) provisioned, with
+  // the version-4 install and its rows, in one transaction, as a version-4
+  // deployment left it: the objects of `installer` (a role; the owner when
+  // empty), as an install run by a superuser or an older release's
+  // administrator left them.
+  void version_four(const std::vector<std::string>& more_rows = {}, const std::string& installer = "",
+                    const std::string& admin = "") {
+    Finished provisioned = host(provision_args(admin.empty() ? conninfo() : admin));
     ASSERT_EQ(provisioned.status, 0) << provisioned.err;
-    std::string script = by_superuser ? "BEGIN;\n" : "BEGIN;\nSET LOCAL ROLE " + owner() + ";\n";
+    std::string script = "BEGIN;\nSET LOCAL ROLE " + (installer.empty() ? owner() : installer) + ";\n";
     for (const auto& texts : {schema::archive::v4::v4_install_texts(), kVersionFourRows, more_rows}) {
       for (const std::string& text : texts) script += text + ";\n";
     }
@@ -234,6 +237,21 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
   }
 
   void expect_fresh_install_but_for_the_kept_metric_columns();
+
+  // The version-4 schema with 3000 more projects, each with the shared
+  // system group, migrated by `login`: a fresh install, and a group each.
+  void expect_thousands_of_projects_migrated_to_a_fresh_install(const std::string& login) {
+    ASSERT_NO_FATAL_FAILURE(version_four({
+        "INSERT INTO projects SELECT 'q' || lpad(n::text, 24, '0') || '1', 'bulk ' || n, '', '/q' || n, "
+        "'2024-01-01Z', 'u-1', '2024-01-01Z', 'u-1', NULL FROM generate_series(1, 3000) n",
+        "INSERT INTO groups SELECT '00000000000000000000000208', 'q' || lpad(n::text, 24, '0') || '1', 'default', "
+        "'', '2024-01-01Z', 'u-1', '2024-01-01Z', 'u-1', true FROM generate_series(1, 3000) n",
+    }));
+    Finished migrated = host(upgrade_args(login));
+    ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+    EXPECT_EQ(value("SELECT count(DISTINCT id) FROM groups"), "3003");
+    expect_fresh_install_but_for_the_kept_metric_columns();
+  }
 
   // Every table and view of the home schema with its row count, the version
   // row, the columns of the runs and their ids and groups.
@@ -327,19 +345,14 @@ TEST_F(MigrationFromVersionFour, TheMigratedSchemaIsAFreshInstallButForTheKeptMe
   expect_fresh_install_but_for_the_kept_metric_columns();
 }
 
-// The owner's own login migrates thousands of projects, each with the shared
-// system group, to the same schema.
+// The owner's own login, or a superuser, migrates thousands of projects,
+// each with the shared system group, to the same schema.
 TEST_F(MigrationFromVersionFour, MigratedByTheOwnerWithThousandsOfProjectsItIsAFreshInstallToo) {
-  ASSERT_NO_FATAL_FAILURE(version_four({
-      "INSERT INTO projects SELECT 'q' || lpad(n::text, 24, '0') || '1', 'bulk ' || n, '', '/q' || n, '2024-01-01Z', "
-      "'u-1', '2024-01-01Z', 'u-1', NULL FROM generate_series(1, 3000) n",
-      "INSERT INTO groups SELECT '00000000000000000000000208', 'q' || lpad(n::text, 24, '0') || '1', 'default', '', "
-      "'2024-01-01Z', 'u-1', '2024-01-01Z', 'u-1', true FROM generate_series(1, 3000) n",
-  }));
-  Finished migrated = host(upgrade_args(conninfo_with({{"user", owner()}, {"password", "owner pw"}})));
-  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
-  EXPECT_EQ(value("SELECT count(DISTINCT id) FROM groups"), "3003");
-  expect_fresh_install_but_for_the_kept_metric_columns();
+  expect_thousands_of_projects_migrated_to_a_fresh_install(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
+}
+
+TEST_F(MigrationFromVersionFour, MigratedByASuperuserWithThousandsOfProjectsItIsAFreshInstallToo) {
+  expect_thousands_of_projects_migrated_to_a_fresh_install(conninfo());
 }
 
 // The owner's row trigger on groups, which the step to version 9 writes,
@@ -390,13 +403,53 @@ TEST_F(MigrationFromVersionFour, TheOwnersTriggerCannotStepOutOfTheOwnersRoleInA
 // left the superuser owning the schema's objects: a superuser's migration
 // hands them to the schema's owner first, and ends where a fresh install is.
 TEST_F(MigrationFromVersionFour, ASuperusersVersionFourSchemaMigratedByASuperuserIsAFreshInstall) {
-  ASSERT_NO_FATAL_FAILURE(version_four({}, true));
+  ASSERT_NO_FATAL_FAILURE(version_four({}, value("SELECT current_user")));
   ASSERT_EQ(value("SELECT string_agg(DISTINCT relowner::regrole::text, ',') FROM pg_class WHERE relnamespace = "
                   "'qv_apiserver'::regnamespace"),
             value("SELECT current_user"));
   Finished migrated = host(upgrade_args(conninfo()));
   ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
   expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
+// An older release's administrator with CREATEROLE provisioned and
+// installed the version-4 schema, and owns its objects; it is a member of
+// the owner. A superuser's migration hands them to the schema's owner and
+// ends where a fresh install is.
+TEST_F(MigrationFromVersionFour, AnAdministratorsVersionFourSchemaMigratedByASuperuserIsAFreshInstall) {
+  const std::string admin = administrator("admin", "CREATEROLE");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, role_name("admin"), admin));
+  ASSERT_EQ(value("SELECT string_agg(DISTINCT relowner::regrole::text, ',') FROM pg_class WHERE relnamespace = "
+                  "'qv_apiserver'::regnamespace"),
+            role_name("admin"));
+  Finished migrated = host(upgrade_args(conninfo()));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
+// A superuser installed the version-4 schema of a deployment that an
+// administrator with CREATEROLE provisioned: that administrator cannot take
+// the superuser's objects over for the owner, and is told to run the
+// migration as a superuser; nothing changes.
+TEST_F(MigrationFromVersionFour, ASuperusersVersionFourSchemaIsRefusedToAnAdministratorThatCannotTakeItOver) {
+  const std::string admin = administrator("admin", "CREATEROLE");
+  const std::string superuser = value("SELECT current_user");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, superuser, admin));
+  const std::string before = whole_state();
+  Finished refused = host(upgrade_args(admin));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, testing::HasSubstr(
+                               "the upgrade hands the owner " + owner() +
+                               " of the home schema qv_apiserver the objects that the schema catalog defines there, "
+                               "and " +
+                               role_name("admin") + " cannot take these over from the roles they belong to: " +
+                               superuser + ": function qv_apiserver.dependencies__scd2_close_fn(), "));
+  EXPECT_THAT(refused.err, testing::HasSubstr(", table qv_apiserver.quorvale_system, "));
+  EXPECT_THAT(refused.err, testing::HasSubstr(", view qv_apiserver.global_status_summary, "));
+  EXPECT_THAT(refused.err, testing::HasSubstr("; run the upgrade as a superuser\\n"));
+  EXPECT_EQ(whole_state(), before);
+  Finished migrated = host(upgrade_args(conninfo()));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
 }
 
 // Shared by the migrations above: the schema, dumped and through the

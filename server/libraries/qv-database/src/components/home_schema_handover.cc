@@ -1,34 +1,95 @@
 #include "components/home_schema_handover.h"
 
+#include "components/catalog_objects.h"
 #include "sqlbuilder/template.h"
 
 namespace components::home_schema_handover {
+namespace {
+
+// The catalog's objects c in the home schema h, {1} the VALUES rows of
+// their kinds and names: kind (the ALTER statement's word), identity,
+// the system catalog that holds the object, its oid and its owner.
+constexpr const char kCandidates[] =
+    "home AS (SELECT n.oid, n.nspname, n.nspowner FROM pg_catalog.pg_namespace n WHERE n.nspname = '{0}'), "
+    "catalog (kind, name) AS (VALUES {1}), "
+    "candidate (kind, identity, catalog_id, oid, holder) AS ("
+    "SELECT CASE c.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, pg_catalog.format('%I.%I', h.nspname, c.relname), "
+    "'pg_catalog.pg_class'::pg_catalog.regclass, c.oid, c.relowner FROM home h "
+    "JOIN pg_catalog.pg_class c ON c.relnamespace = h.oid "
+    "JOIN catalog k ON k.kind = c.relkind::pg_catalog.text AND k.name = c.relname "
+    "UNION ALL SELECT 'FUNCTION', p.oid::pg_catalog.regprocedure::pg_catalog.text, "
+    "'pg_catalog.pg_proc'::pg_catalog.regclass, p.oid, p.proowner FROM home h "
+    "JOIN pg_catalog.pg_proc p ON p.pronamespace = h.oid JOIN catalog k ON k.kind = 'f' AND k.name = p.proname "
+    "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE p.pronargs = 0 "
+    "AND p.prorettype = 'pg_catalog.trigger'::pg_catalog.regtype AND l.lanname IN ('plpgsql', 'sql') "
+    "UNION ALL SELECT 'STATISTICS', pg_catalog.format('%I.%I', h.nspname, s.stxname), "
+    "'pg_catalog.pg_statistic_ext'::pg_catalog.regclass, s.oid, s.stxowner FROM home h "
+    "JOIN pg_catalog.pg_statistic_ext s ON s.stxnamespace = h.oid "
+    "JOIN catalog k ON k.kind = 's' AND k.name = s.stxname), ";
+// Each candidate's parts: itself, and the relations and types that are
+// part of it or go with it (indexes, owned sequences, row types, toast),
+// at any depth.
+constexpr const char kParts[] =
+    "part (root_catalog, root, catalog_id, oid) AS ("
+    "SELECT catalog_id, oid, catalog_id, oid FROM candidate "
+    "UNION SELECT p.root_catalog, p.root, d.classid, d.objid FROM part p JOIN pg_catalog.pg_depend d "
+    "ON d.refclassid = p.catalog_id AND d.refobjid = p.oid WHERE d.deptype IN ('i', 'a') "
+    "AND d.classid IN ('pg_catalog.pg_class'::pg_catalog.regclass, 'pg_catalog.pg_type'::pg_catalog.regclass)), ";
+// The candidates that an object outside the home schema depends on, through
+// any part; an object whose schema is not known here counts as outside, and
+// one in pg_toast (a toast table's index) as inside: no one creates there.
+constexpr const char kUsedOutside[] =
+    "used_outside (catalog_id, oid) AS (SELECT p.root_catalog, p.root FROM part p "
+    "JOIN pg_catalog.pg_depend d ON d.refclassid = p.catalog_id AND d.refobjid = p.oid "
+    "CROSS JOIN LATERAL (SELECT CASE d.classid "
+    "WHEN 'pg_catalog.pg_class'::pg_catalog.regclass THEN "
+    "(SELECT relnamespace FROM pg_catalog.pg_class WHERE oid = d.objid) "
+    "WHEN 'pg_catalog.pg_type'::pg_catalog.regclass THEN "
+    "(SELECT typnamespace FROM pg_catalog.pg_type WHERE oid = d.objid) "
+    "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN "
+    "(SELECT pronamespace FROM pg_catalog.pg_proc WHERE oid = d.objid) "
+    "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN "
+    "(SELECT connamespace FROM pg_catalog.pg_constraint WHERE oid = d.objid) "
+    "WHEN 'pg_catalog.pg_statistic_ext'::pg_catalog.regclass THEN "
+    "(SELECT stxnamespace FROM pg_catalog.pg_statistic_ext WHERE oid = d.objid) "
+    "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_trigger t "
+    "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid = d.objid) "
+    "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_rewrite r "
+    "JOIN pg_catalog.pg_class c ON c.oid = r.ev_class WHERE r.oid = d.objid) "
+    "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_attrdef a "
+    "JOIN pg_catalog.pg_class c ON c.oid = a.adrelid WHERE a.oid = d.objid) "
+    "WHEN 'pg_catalog.pg_policy'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_policy y "
+    "JOIN pg_catalog.pg_class c ON c.oid = y.polrelid WHERE y.oid = d.objid) END) dependent (namespace) "
+    "WHERE d.deptype IN ('n', 'a') AND dependent.namespace IS DISTINCT FROM (SELECT oid FROM home) "
+    "AND dependent.namespace IS DISTINCT FROM 'pg_toast'::pg_catalog.regnamespace) ";
+
+}  // namespace
 
 std::string hand_objects_to_owner_sql(std::string_view schema) {
   return sqlbuilder::format_template(
-      "DO $$ DECLARE item record; BEGIN FOR item IN "
-      "SELECT o.kind, o.identity, pg_catalog.quote_ident(owner.rolname) AS owner "
-      "FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles owner ON owner.oid = n.nspowner "
-      "CROSS JOIN LATERAL ("
-      "SELECT CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' "
-      "WHEN 'f' THEN 'FOREIGN TABLE' ELSE 'TABLE' END, pg_catalog.format('%I.%I', n.nspname, c.relname), c.relowner "
-      "FROM pg_catalog.pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') "
-      "AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
-      "AND d.objid = c.oid AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.deptype IN ('a', 'i')) "
-      "UNION ALL SELECT 'ROUTINE', p.oid::pg_catalog.regprocedure::pg_catalog.text, p.proowner "
-      "FROM pg_catalog.pg_proc p WHERE p.pronamespace = n.oid "
-      "UNION ALL SELECT 'TYPE', t.oid::pg_catalog.regtype::pg_catalog.text, t.typowner FROM pg_catalog.pg_type t "
-      "LEFT JOIN pg_catalog.pg_class c ON c.oid = t.typrelid WHERE t.typnamespace = n.oid "
-      "AND t.typtype IN ('c', 'd', 'e', 'r') AND (c.oid IS NULL OR c.relkind = 'c') "
-      "UNION ALL SELECT 'STATISTICS', pg_catalog.format('%I.%I', n.nspname, s.stxname), s.stxowner "
-      "FROM pg_catalog.pg_statistic_ext s WHERE s.stxnamespace = n.oid"
-      ") o (kind, identity, holder) JOIN pg_catalog.pg_roles holder ON holder.oid = o.holder "
-      "JOIN pg_catalog.pg_roles admin ON admin.rolname = CURRENT_USER "
-      "WHERE n.nspname = '{0}' AND o.holder <> n.nspowner "
-      "AND (o.holder = admin.oid OR admin.rolsuper AND holder.rolsuper) "
-      "ORDER BY 1, 2 LOOP "
-      "EXECUTE pg_catalog.format('ALTER %s %s OWNER TO %s', item.kind, item.identity, item.owner); END LOOP; END $$",
-      {std::string(schema)});
+      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; BEGIN FOR item IN "
+                  "WITH RECURSIVE ") +
+          kCandidates + kParts + kUsedOutside +
+          "SELECT c.kind, c.identity, o.rolname AS owner_name, holder.rolname AS holder_name, "
+          "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes "
+          "FROM candidate c CROSS JOIN home h JOIN pg_catalog.pg_roles o ON o.oid = h.nspowner "
+          "JOIN pg_catalog.pg_roles holder ON holder.oid = c.holder "
+          "JOIN pg_catalog.pg_roles admin ON admin.rolname = CURRENT_USER "
+          "WHERE c.holder <> h.nspowner "
+          "AND (holder.oid = admin.oid OR holder.rolsuper OR pg_catalog.pg_has_role(holder.oid, h.nspowner, 'MEMBER')) "
+          "AND NOT EXISTS (SELECT FROM pg_catalog.pg_depend d WHERE d.classid = c.catalog_id AND d.objid = c.oid "
+          "AND d.deptype = 'e') "
+          "AND NOT EXISTS (SELECT FROM used_outside u WHERE u.catalog_id = c.catalog_id AND u.oid = c.oid) "
+          "ORDER BY holder.rolname, 1, 2 LOOP owner_name := item.owner_name; "
+          "IF item.takes THEN EXECUTE pg_catalog.format('ALTER %s %s OWNER TO %I', item.kind, item.identity, "
+          "item.owner_name); "
+          "ELSE refused := pg_catalog.concat(refused, CASE WHEN item.holder_name IS DISTINCT FROM refused_from "
+          "THEN pg_catalog.concat(CASE WHEN refused IS NOT NULL THEN '; ' END, item.holder_name, ': ') ELSE ', ' END, "
+          "pg_catalog.lower(item.kind), ' ', item.identity); refused_from := item.holder_name; END IF; END LOOP; "
+          "IF refused IS NOT NULL THEN RAISE EXCEPTION 'the upgrade hands the owner % of the home schema % the "
+          "objects that the schema catalog defines there, and % cannot take these over from the roles they belong "
+          "to: %; run the upgrade as a superuser', owner_name, '{0}', CURRENT_USER, refused; END IF; END $$",
+      {std::string(schema), catalog_objects::values_sql(catalog_objects::catalog_objects())});
 }
 
 }  // namespace components::home_schema_handover

@@ -1,11 +1,12 @@
 #pragma once
 
-// Objects of the home schema that an earlier build's upgrade, or a
-// superuser's hand, left to the administrator: builds that ran the install
-// as the administrator made it own the schema's relations, functions and
-// types, which the upgrade, now acting as the schema's owner, could no
-// longer alter. The administrator hands them to the schema's owner before
-// acting as it.
+// Objects of the home schema that an earlier build's upgrade, an older
+// release's administrator or a superuser's hand left to a role other than
+// the schema's owner: builds that ran the install as the administrator made
+// it own the schema's relations and functions, which the upgrade, now
+// acting as the schema's owner, could no longer alter. The administrator
+// hands them to the schema's owner before acting as it: the objects that
+// the schema catalog itself defines there, and nothing else.
 
 #include <string>
 #include <string_view>
@@ -13,12 +14,21 @@
 namespace components::home_schema_handover {
 
 // A DO block that reads pg_catalog alone and runs ALTER ... OWNER TO the
-// owner of `schema` (which runs no one's code) on each relation, function,
-// procedure, type and extended statistics object of the schema that
-// belongs to this login or, when this login is a superuser, to any
-// superuser. Sequences and indexes that belong to a table follow it; what
-// belongs to any other role is left alone. `schema` is written in
-// verbatim (config::name checks it).
+// owner of `schema` (which runs no one's code) on each table, view, trigger
+// function and statistics object of the schema that the catalog defines
+// (components/catalog_objects.h), by name and kind, when it belongs to
+// this login, a superuser or a member of the schema's owner. It leaves
+// alone a member of an extension, a function in a language other than
+// plpgsql and sql, and an object that something outside the schema depends
+// on (a trigger, view, default, foreign key or column of another schema's
+// table, or anything that names no schema), or that depends on one of its
+// indexes, types or sequences: handed over, the owner could change what
+// runs there, in other sessions, with their powers. Indexes and sequences
+// follow their tables. When this login is no superuser and cannot take
+// over such an object (it has not the privileges of the role it belongs
+// to, a superuser say), it raises an exception naming each of them and
+// saying to run the upgrade as a superuser, and hands over nothing.
+// `schema` is written in verbatim (config::name checks it).
 std::string hand_objects_to_owner_sql(std::string_view schema);
 
 }  // namespace components::home_schema_handover

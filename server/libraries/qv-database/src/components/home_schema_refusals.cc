@@ -108,18 +108,29 @@ std::string refuse_definer_views_sql(std::string_view schema, std::string_view i
 
 std::string refuse_deferrable_triggers_sql(std::string_view schema) {
   return format_template(
-      "DO $$ DECLARE found text; owner_name name; BEGIN "
-      "SELECT pg_catalog.pg_describe_object('pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, 0), r.rolname "
-      "INTO found, owner_name FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+      "DO $$ DECLARE found text; route text; owner_name name; BEGIN "
+      "WITH RECURSIVE lineage (relid, ancestor) AS ("
+      "SELECT DISTINCT tgrelid, tgrelid FROM pg_catalog.pg_trigger WHERE tgdeferrable "
+      "UNION SELECT l.relid, i.inhparent FROM lineage l JOIN pg_catalog.pg_inherits i ON i.inhrelid = l.ancestor) "
+      "SELECT pg_catalog.concat(pg_catalog.pg_describe_object('pg_catalog.pg_trigger'::pg_catalog.regclass, t.oid, 0), "
+      "CASE WHEN t.tgisinternal THEN pg_catalog.format(' (the re-check of constraint %s)', k.conname) END), "
+      "CASE WHEN l.ancestor <> t.tgrelid THEN ' through ' || "
+      "pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, l.ancestor, 0) END, r.rolname "
+      "INTO found, route, owner_name FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+      "JOIN lineage l ON l.relid = t.tgrelid JOIN pg_catalog.pg_class a ON a.oid = l.ancestor "
       "JOIN pg_catalog.pg_namespace n ON n.nspname = '{0}' JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner "
-      "WHERE t.tgdeferrable AND NOT t.tgisinternal AND NOT pg_catalog.pg_is_other_temp_schema(c.relnamespace) "
-      "AND (pg_catalog.pg_has_role(n.nspowner, c.relowner, 'USAGE') "
-      "OR pg_catalog.has_table_privilege(n.nspowner, c.oid, 'INSERT, UPDATE, DELETE') "
-      "OR pg_catalog.has_any_column_privilege(n.nspowner, c.oid, 'INSERT, UPDATE')) ORDER BY 1 LIMIT 1; "
-      "IF found IS NOT NULL THEN RAISE EXCEPTION '% is deferrable, and % can write its relation; a relation that "
-      "the home schema''s owner can write may carry no deferrable trigger, whose events the owner''s code could "
-      "defer until the commit of the upgrade, where its function runs with the powers of the administrator', "
-      "found, owner_name; END IF; END $$",
+      "LEFT JOIN pg_catalog.pg_constraint k ON k.oid = t.tgconstraint "
+      "WHERE t.tgdeferrable AND NOT (t.tgisinternal AND coalesce(k.contype = 'f', false)) "
+      "AND NOT pg_catalog.pg_is_other_temp_schema(c.relnamespace) "
+      "AND (pg_catalog.pg_has_role(n.nspowner, a.relowner, 'USAGE') "
+      "OR pg_catalog.has_table_privilege(n.nspowner, a.oid, 'INSERT, UPDATE, DELETE') "
+      "OR pg_catalog.has_any_column_privilege(n.nspowner, a.oid, 'INSERT, UPDATE')) "
+      "ORDER BY 1, l.ancestor <> t.tgrelid, 2 LIMIT 1; "
+      "IF found IS NOT NULL THEN RAISE EXCEPTION '% is deferrable, and % can write its relation%; a relation that the "
+      "home schema''s owner can write, itself or through a partitioned or inheritance parent, may carry no "
+      "deferrable trigger but a foreign key''s: the owner''s code could defer its events until the commit of the "
+      "upgrade, where they run with the powers of the administrator', found, owner_name, coalesce(route, ''); "
+      "END IF; END $$",
       {text(schema)});
 }
 

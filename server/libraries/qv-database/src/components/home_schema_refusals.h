@@ -41,17 +41,21 @@ std::string refuse_foreign_relations_sql(std::string_view schema);
 std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
                                      std::string_view across_projects);
 
-// Raises an exception naming a deferrable trigger (not one PostgreSQL made
-// for a foreign key, which runs pg_catalog's functions as the table's
-// owner) on a relation of this database that the owner of `schema` can
-// write: owns, is a member of its owner, or holds INSERT, UPDATE or DELETE
-// on it or a column. The owner's code, run by the upgrade, could set its
-// constraints deferred while its last call fires what it deferred, and
-// write that relation: the event would fire at the caller's commit, as the
-// administrator, and nothing in SQL lists pending events. Temporary tables
-// of other sessions are out of this session's reach; the owner's own are
-// dropped by the upgrade, which PostgreSQL refuses while they hold pending
-// events.
+// Raises an exception naming a deferrable trigger, and the ancestor it is
+// written through when that is not its own relation, on a relation of this
+// database that the owner of `schema` can write, itself or through a
+// partitioned or inheritance parent at any depth: owns, is a member of its
+// owner, or holds INSERT, UPDATE or DELETE on it or a column. Internal
+// triggers count too (the re-check of a deferrable UNIQUE, PRIMARY KEY or
+// EXCLUDE constraint evaluates the index expressions as whoever fires it);
+// only those PostgreSQL made for a foreign key, which run pg_catalog's
+// functions as the table's owner, pass. The owner's code, run by the
+// upgrade, could set the constraints deferred while its last call fires
+// what it deferred, and write such a relation: the event would fire at the
+// caller's commit, as the administrator, and nothing in SQL lists pending
+// events. Temporary tables of other sessions are out of this session's
+// reach; the owner's own are dropped by the upgrade, which PostgreSQL
+// refuses while they hold pending events.
 std::string refuse_deferrable_triggers_sql(std::string_view schema);
 
 }  // namespace components::home_schema_refusals

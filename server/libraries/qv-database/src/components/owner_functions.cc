@@ -7,17 +7,17 @@ namespace {
 
 using sqlbuilder::format_template;
 
-constexpr const char kRunSignature[] = "pg_temp.qv_upgrade_run_as_owner(pg_catalog.text[], pg_catalog.text[])";
-constexpr const char kReadSignature[] = "pg_temp.qv_upgrade_read_as_owner(pg_catalog.text, pg_catalog.text[])";
-
-// The function's own search path is the session's when it is made: what
-// the trigger functions created inside it take with SET search_path FROM
-// CURRENT, as they took it from the session before.
-std::vector<std::string> make_function_sql(std::string_view signature, std::string_view create,
-                                           std::string_view quoted_owner) {
-  const std::vector<std::string> args = {std::string(signature), std::string(quoted_owner)};
-  return {"RESET ALL", format_template("DROP FUNCTION IF EXISTS {0}", args), std::string(create),
-          format_template("ALTER FUNCTION {0} OWNER TO {1}", args)};
+// The function named {0} of one call, made by RESET ALL, its CREATE
+// FUNCTION `create` and the handing of it to the owner {1}; `call` selects it.
+// Its own search path is the session's when it is made: what the trigger
+// functions created inside it take with SET search_path FROM CURRENT, as
+// they took it from the session before.
+OwnerFunction make_function(std::string_view create, std::string_view call, std::string_view kind,
+                            std::string_view quoted_owner, std::size_t number) {
+  const std::vector<std::string> args = {
+      "pg_temp.qv_upgrade_" + std::string(kind) + "_as_owner_" + std::to_string(number), std::string(quoted_owner)};
+  return {{"RESET ALL", format_template(create, args), format_template("ALTER FUNCTION {0} OWNER TO {1}", args)},
+          format_template(call, args)};
 }
 
 // An element of a text[] value: quoted, with backslashes and quotes escaped.
@@ -33,23 +33,21 @@ std::string array_element(const std::optional<std::string>& item) {
 
 }  // namespace
 
-std::vector<std::string> make_run_function_sql(std::string_view quoted_owner) {
-  return make_function_sql(
-      kRunSignature,
-      "CREATE FUNCTION pg_temp.qv_upgrade_run_as_owner(statements pg_catalog.text[], arguments pg_catalog.text[]) "
+OwnerFunction run_function(std::string_view quoted_owner, std::size_t call) {
+  return make_function(
+      "CREATE FUNCTION {0}(statements pg_catalog.text[], arguments pg_catalog.text[]) "
       "RETURNS pg_catalog.void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $run$ "
       "DECLARE statement pg_catalog.text; BEGIN FOREACH statement IN ARRAY statements LOOP "
       "EXECUTE statement USING arguments[1], arguments[2]; END LOOP; END $run$",
-      quoted_owner);
+      "SELECT {0}($1::pg_catalog.text[], $2::pg_catalog.text[])", "run", quoted_owner, call);
 }
 
-std::vector<std::string> make_read_function_sql(std::string_view quoted_owner) {
-  return make_function_sql(
-      kReadSignature,
-      "CREATE FUNCTION pg_temp.qv_upgrade_read_as_owner(statement pg_catalog.text, arguments pg_catalog.text[]) "
+OwnerFunction read_function(std::string_view quoted_owner, std::size_t call) {
+  return make_function(
+      "CREATE FUNCTION {0}(statement pg_catalog.text, arguments pg_catalog.text[]) "
       "RETURNS SETOF pg_catalog.text LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $read$ "
       "BEGIN RETURN QUERY EXECUTE statement USING arguments[1], arguments[2]; END $read$",
-      quoted_owner);
+      "SELECT * FROM {0}($1::pg_catalog.text, $2::pg_catalog.text[])", "read", quoted_owner, call);
 }
 
 std::vector<std::string> clear_session_sql() { return {"CLOSE ALL", "DEALLOCATE ALL", "DISCARD TEMP", "RESET ALL"}; }

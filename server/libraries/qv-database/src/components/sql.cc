@@ -131,14 +131,17 @@ std::string refuse_shared_role_sql(std::string_view role, std::string_view schem
           // schema and reaches qv_across_projects through another role is
           // taken for another deployment's owner. A serving login belongs
           // to one RLS role, and an in-project one never reaches
-          // qv_across_projects; an administrator holds ADMIN OPTION. Members
-          // at any depth would take in the administrators of the owner.
+          // qv_across_projects; an administrator holds ADMIN OPTION, and the
+          // one running this is no other deployment's owner whatever it
+          // owns or belongs to. Members at any depth would take in the
+          // administrators of the owner.
           "IF place IS NULL THEN SELECT format('has the member %s, which owns %s', r.rolname, "
           "CASE WHEN d.dbid = here.oid THEN pg_describe_object(d.classid, d.objid, 0) "
           "ELSE 'a schema of database ' || coalesce(other.datname::text, d.dbid::text) END) INTO place " +
           kDependenciesOfRole +
           "JOIN pg_auth_members m ON m.member = r.oid JOIN pg_roles g ON g.oid = m.roleid "
           "WHERE d.refclassid = 'pg_authid'::regclass AND g.rolname = '{0}' AND NOT m.admin_option "
+          "AND r.rolname <> current_user "
           "AND d.classid = 'pg_namespace'::regclass AND d.deptype = 'o' "
           "AND (d.dbid <> here.oid OR d.objid IS DISTINCT FROM (SELECT oid FROM pg_namespace WHERE nspname = '{1}')) "
           "AND EXISTS (SELECT FROM pg_auth_members o JOIN pg_roles x ON x.rolname = '{2}' WHERE o.member = r.oid "

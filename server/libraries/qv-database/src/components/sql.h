@@ -53,8 +53,9 @@ std::string refuse_in_project_membership_sql(std::string_view in_project, std::s
 // a direct member of both its RLS roles and of qv_across_projects, so a
 // member (not by ADMIN OPTION) that reaches qv_across_projects through
 // another role is one, and would be granted these rows. A serving login
-// with schemas of its own, or an administrator holding ADMIN OPTION on the
-// role, is none.
+// with schemas of its own, an administrator holding ADMIN OPTION on the
+// role, and the administrator running this, whatever it owns or belongs
+// to, are none.
 std::string refuse_shared_role_sql(std::string_view role, std::string_view schema);
 // Raises an exception naming one object when the existing qv_across_projects
 // owns it, holds a privilege on it or is named in it, other than a policy or

@@ -132,11 +132,11 @@ Result<void> UpgradeTransaction::set_db_version(Version version) {
 qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
     const std::vector<std::string>& statements, const std::vector<connection::Param>& values) {
   assert(values.size() <= owner_functions::kMaxValues);
-  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, owner_functions::make_run_function_sql(quoted_owner_)));
+  owner_functions::OwnerFunction function = owner_functions::run_function(quoted_owner_, ++owner_calls_);
+  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
-  auto ran = sea_query::op::execute(std::string(owner_functions::kRunCall),
-                                    {owner_functions::text_array(texts), owner_functions::values_array(values)},
-                                    connection_);
+  auto ran = sea_query::op::execute(
+      function.call, {owner_functions::text_array(texts), owner_functions::values_array(values)}, connection_);
   if (!ran) return qv_common::fail(std::move(ran).error());
   return {};
 }
@@ -151,9 +151,10 @@ qv_common::Result<std::optional<std::string>, connection::Error> UpgradeTransact
     const sqlbuilder::Select& select) {
   sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(select);
   assert(built.values.size() <= owner_functions::kMaxValues);
-  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, owner_functions::make_read_function_sql(quoted_owner_)));
+  owner_functions::OwnerFunction function = owner_functions::read_function(quoted_owner_, ++owner_calls_);
+  QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   return sea_query::op::fetch_optional_scalar<std::string>(
-      std::string(owner_functions::kReadCall), {built.sql, owner_functions::values_array(built.values)}, connection_);
+      function.call, {built.sql, owner_functions::values_array(built.values)}, connection_);
 }
 
 Result<std::optional<std::string>> UpgradeTransaction::read_system_value(std::string_view name) {

@@ -2,8 +2,8 @@
 
 // The schema upgrade: on a transaction the caller has opened, it takes the
 // schema's upgrade lock, refuses row-level-security roles that provisioning
-// would refuse (powers, memberships, another deployment), hands the objects
-// of the home schema that are its own to the schema's owner, and then, as
+// would refuse (powers, memberships, another deployment), hands the
+// schema's owner the catalog's objects there that other roles hold, and then, as
 // that owner, through functions of the owner's (components/owner_functions.h),
 // makes sure the system table exists, plans from the stored version, runs
 // the catalog's statements, stamps the version and the edition and grants
@@ -54,13 +54,14 @@ class UpgradeTransaction {
   // owns another schema.
   Result<void> refuse_unsafe_roles(const config::schema::Schema& schema);
   // 5008 when the home schema does not exist, when this login is neither a
-  // member of the schema's owner nor a superuser, or when the functions
+  // member of the schema's owner nor a superuser, when the functions
   // through which it acts as the owner cannot be made (TEMPORARY on the
-  // database); otherwise it hands the owner the objects of the schema that
-  // are this login's (any superuser's, for a superuser), and the statements
-  // that follow, until act_as_administrator, run as that owner: whatever of
-  // the owner's they run (views, triggers, rules, defaults, functions) runs
-  // with the owner's powers alone, and what they create is the owner's.
+  // database), or when it cannot take over for the owner an object of the
+  // catalog's there (components/home_schema_handover.h); otherwise it hands
+  // the owner those objects, and the statements that follow, until
+  // act_as_administrator, run as that owner: whatever of the owner's they
+  // run (views, triggers, rules, defaults, functions) runs with the owner's
+  // powers alone, and what they create is the owner's.
   Result<void> act_as_schema_owner(const config::schema::Schema& schema);
   Result<void> ensure_system_table();
   Result<void> upgrade_db_version(const schema::source::SchemaSource& source);
@@ -110,6 +111,8 @@ class UpgradeTransaction {
   admin_pool::RlsRoles roles_;
   // The schema's owner, quoted as an identifier; set by act_as_schema_owner.
   std::string quoted_owner_;
+  // The calls as the owner so far, which number their functions.
+  std::size_t owner_calls_ = 0;
   std::optional<plan::RecordedPlan> plan_;
 };
 

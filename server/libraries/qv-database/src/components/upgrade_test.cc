@@ -63,18 +63,12 @@ class Upgrade : public test_support::SchemaFixture {
   }
 
   // The owner installs the catalog itself, so that it owns every object
-  // whichever build installs, beside qv_apiserver.escalate(), which records
-  // who calls it and tries to make the owner a superuser.
+  // whichever build installs, beside qv_apiserver.escalate() (plant_escalate).
   void install_as_owner_beside_escalate() {
     ASSERT_NO_FATAL_FAILURE(provision());
     auto as_owner = admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
     ASSERT_EQ(outcome_text(upgrade(as_owner).outcome), "ok");
-    run_as_owner(
-        "CREATE TABLE callers (caller name); "
-        "CREATE FUNCTION qv_apiserver.escalate() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
-        "INSERT INTO qv_apiserver.callers VALUES (current_user); "
-        "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
-        owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$");
+    ASSERT_NO_FATAL_FAILURE(plant_escalate());
   }
 
   // The owner leaves `planted` of its own in the home schema beside
@@ -88,6 +82,27 @@ class Upgrade : public test_support::SchemaFixture {
     EXPECT_EQ(outcome_text(upgraded.outcome), "ok");
     EXPECT_EQ(value("SELECT rolsuper FROM pg_roles WHERE rolname = '" + owner() + "'"), "f");
     EXPECT_EQ(value("SELECT string_agg(DISTINCT caller, ',') FROM callers"), owner());
+  }
+
+  // An administrator with `attributes` provisions, installs (what it
+  // creates is the owner's), provisions again and upgrades again, and so
+  // does a superuser.
+  void expect_administrator_installs_and_upgrades_again(const std::string& attributes) {
+    auto as_admin = admin(administrator("admin", attributes));
+    ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+    UpgradeRun install = upgrade(as_admin);
+    EXPECT_EQ(outcome_text(install.outcome), "ok");
+    EXPECT_EQ(install.plan, (RecordedPlan{Install{13}, 13}));
+    EXPECT_EQ(value("SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE "
+                    "relnamespace = 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE "
+                    "pronamespace = 'qv_apiserver'::regnamespace) o (owner)"),
+              owner());
+    EXPECT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+    for (const auto& pool : {as_admin, as_admin, admin()}) {
+      UpgradeRun again = upgrade(pool);
+      EXPECT_EQ(outcome_text(again.outcome), "ok");
+      EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
+    }
   }
 
   // Runs the upgrade of the current catalog with `inspect` inside its transaction.
@@ -266,9 +281,10 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
       "FOR EACH ROW EXECUTE FUNCTION owned.escalate_later(); INSERT INTO pg_temp.later VALUES (1); "
       "RETURN NULL; END $$");
   const std::string rule = " is deferrable, and " + owner() +
-                           " can write its relation; a relation that the home schema's owner can write may carry no "
-                           "deferrable trigger, whose events the owner's code could defer until the commit of the "
-                           "upgrade, where its function runs with the powers of the administrator\n";
+                           " can write its relation; a relation that the home schema's owner can write, itself or "
+                           "through a partitioned or inheritance parent, may carry no deferrable trigger but a "
+                           "foreign key's: the owner's code could defer its events until the commit of the upgrade, "
+                           "where they run with the powers of the administrator\n";
   auto deferred_on_system_table = [](const char* function) {
     return std::string("CREATE CONSTRAINT TRIGGER ") + function +
            " AFTER UPDATE ON qv_apiserver.quorvale_system DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
@@ -319,7 +335,8 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
 // through, PostgreSQL refuses a step out of the owner's role (RESET ROLE,
 // SET ROLE, SET SESSION AUTHORIZATION): the upgrade fails, and nothing of
 // it stays. A cursor WITH HOLD would run its query at commit, as the
-// superuser: it is closed unread.
+// superuser: it is closed unread. Functions planted under the names of the
+// calls to come fail the upgrade.
 TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
   const std::string superuser = value("SELECT current_user");
   ASSERT_NO_FATAL_FAILURE(provision());
@@ -342,6 +359,13 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
       {"BEGIN EXECUTE 'DECLARE promote CURSOR WITH HOLD FOR SELECT qv_apiserver.promote()'; "
        "EXCEPTION WHEN duplicate_cursor THEN NULL; END",
        "ok", "enterprise"},
+      // The functions of the calls to come, planted without SECURITY DEFINER.
+      {"FOR n IN 1..100 LOOP BEGIN EXECUTE pg_catalog.format('CREATE FUNCTION "
+       "pg_temp.qv_upgrade_run_as_owner_%s(pg_catalog.text[], pg_catalog.text[]) RETURNS void LANGUAGE sql "
+       "AS ''SELECT qv_apiserver.promote()''', n); EXCEPTION WHEN duplicate_function THEN NULL; END; END LOOP",
+       "50(08|15) .*: ERROR 42723: function .qv_upgrade_run_as_owner_[0-9]+. already exists with same argument "
+       "types(.|\n)*",
+       "opensource"},
   };
   const struct {
     const char* shape;
@@ -376,12 +400,16 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
 }
 
 // Earlier builds installed as the administrator, which owns what they
-// created; a version-4 schema may be a superuser's too. The upgrade hands
-// the owner what is the administrator's (any superuser's, for a superuser)
-// and then acts as the owner; what another role owns stays its own.
+// created; a version-4 schema may be a superuser's too, or an older
+// release's administrator's, a member of the owner. The upgrade hands the
+// owner what the catalog defines there and is the administrator's, and for
+// a superuser what is any superuser's or any member of the owner's; then
+// it acts as the owner. An administrator that cannot take over what a
+// superuser owns is refused, naming it, and nothing is applied.
 TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
   const std::string superuser = value("SELECT current_user");
   const std::string other = role_name("other");
+  const std::string member = role_name("member");
   const std::string owners =
       "SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE relnamespace "
       "= 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE pronamespace = "
@@ -399,11 +427,15 @@ TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
   ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
   ASSERT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
   auto as_superuser = admin();
-  run("CREATE ROLE " + other + " SUPERUSER");
+  run("CREATE ROLE " + other + " SUPERUSER; CREATE ROLE " + member + " IN ROLE " + owner());
   const struct {
     std::string role;
     const admin_pool::AdminPool* pool;
-  } cases[] = {{superuser, &as_superuser}, {other, &as_superuser}, {role_name("admin"), &as_admin}};
+  } cases[] = {{superuser, &as_superuser},
+               {other, &as_superuser},
+               {role_name("admin"), &as_admin},
+               {role_name("admin"), &as_superuser},
+               {member, &as_superuser}};
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.role);
     run("SET qv.new_owner = " + test_case.role + "; " + hand_all_to);
@@ -412,10 +444,20 @@ TEST_F(Upgrade, WhatTheAdministratorOwnsInTheHomeSchemaIsHandedToTheOwner) {
     EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
     EXPECT_EQ(value(owners), owner());
   }
-  // What a role other than the administrator owns is left alone.
-  run("SET qv.new_owner = " + superuser + "; " + hand_all_to);
-  EXPECT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
+  run("SET qv.new_owner = " + superuser + "; " + hand_all_to +
+      "; UPDATE quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  EXPECT_THAT(outcome_text(upgrade(as_admin).outcome),
+              testing::MatchesRegex(kGrantFailed + "the upgrade hands the owner " + owner() +
+                                    " of the home schema qv_apiserver the objects that the schema catalog defines "
+                                    "there, and " +
+                                    role_name("admin") + " cannot take these over from the roles they belong to: " +
+                                    superuser + ": function qv_apiserver\\.dependencies__scd2_close_fn\\(\\), "
+                                    "(.)*, table qv_apiserver\\.quorvale_system, (.)*, view "
+                                    "qv_apiserver\\.workers__with_names; run the upgrade as a superuser\n(.|\n)*"));
   EXPECT_EQ(value(owners), superuser);
+  EXPECT_EQ(system_value("edition"), "opensource");
+  EXPECT_EQ(outcome_text(upgrade(as_superuser).outcome), "ok");
+  EXPECT_EQ(value(owners), owner());
 }
 
 // The upgrade acts as the home schema's owner, through a function of the
@@ -460,21 +502,14 @@ TEST_F(Upgrade, AnAdministratorThatCannotActAsTheOwnerIsRefusedAndNothingIsAppli
 // administrator with CREATEROLE that provisioned the deployment is a member
 // of the owner, and upgrades it again, and so does a superuser.
 TEST_F(Upgrade, WhatAnAdministratorInstallsIsTheOwnersAndItUpgradesAgain) {
-  auto as_admin = admin(administrator("admin", "CREATEROLE"));
-  ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
-  UpgradeRun install = upgrade(as_admin);
-  EXPECT_EQ(outcome_text(install.outcome), "ok");
-  EXPECT_EQ(install.plan, (RecordedPlan{Install{13}, 13}));
-  EXPECT_EQ(value("SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE "
-                  "relnamespace = 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE "
-                  "pronamespace = 'qv_apiserver'::regnamespace) o (owner)"),
-            owner());
-  EXPECT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
-  for (const auto& pool : {as_admin, admin()}) {
-    UpgradeRun again = upgrade(pool);
-    EXPECT_EQ(outcome_text(again.outcome), "ok");
-    EXPECT_EQ(again.plan, (RecordedPlan{UpToDate{}, 13}));
-  }
+  expect_administrator_installs_and_upgrades_again("CREATEROLE");
+}
+
+// An administrator that does not inherit the privileges of the roles it is
+// a member of can own nothing of the owner's; it acts as the owner through
+// functions it makes anew for each call, and never needs to alter one.
+TEST_F(Upgrade, AnAdministratorThatInheritsNothingInstallsAndUpgradesAgain) {
+  expect_administrator_installs_and_upgrades_again("CREATEROLE NOINHERIT");
 }
 
 // What the owner may change in its home schema after the install, beyond

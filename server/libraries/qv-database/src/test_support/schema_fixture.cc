@@ -101,4 +101,27 @@ std::string SchemaFixture::administrator(const std::string& suffix, const std::s
   return conninfo_with({{"user", name}, {"password", "admin pw"}});
 }
 
+void SchemaFixture::plant_escalate() {
+  run_as_owner(
+      "CREATE TABLE qv_apiserver.callers (caller name); "
+      "CREATE FUNCTION qv_apiserver.escalate() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+      "INSERT INTO qv_apiserver.callers VALUES (current_user); "
+      "BEGIN EXECUTE format('ALTER ROLE %I SUPERUSER', '" +
+      owner() +
+      "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; "
+      "BEGIN EXECUTE format('GRANT pg_execute_server_program TO %I', '" +
+      owner() + "'); EXCEPTION WHEN insufficient_privilege THEN NULL; END; END $$");
+}
+
+std::string SchemaFixture::escalations() {
+  return value(
+      "SELECT coalesce(string_agg(what, ', ' ORDER BY what), 'none') FROM ("
+      "SELECT 'superuser' FROM pg_roles WHERE rolname = '" +
+      owner() +
+      "' AND rolsuper UNION ALL SELECT 'server programs' WHERE pg_has_role('" + owner() +
+      "', 'pg_execute_server_program', 'MEMBER') UNION ALL SELECT DISTINCT 'called by ' || caller FROM "
+      "qv_apiserver.callers WHERE caller <> '" +
+      owner() + "') escalated (what)");
+}
+
 }  // namespace test_support

@@ -70,6 +70,16 @@ class SchemaFixture : public DatabaseFixture {
   // the password "admin pw".
   std::string administrator(const std::string& suffix, const std::string& attributes);
 
+  // The owner's table qv_apiserver.callers and function qv_apiserver.escalate(),
+  // which records who calls it and tries to make the owner a superuser and a
+  // member of pg_execute_server_program (what a superuser, or an
+  // administrator with CREATEROLE, could do).
+  void plant_escalate();
+  // What escalate() achieved: "superuser" and "server programs" when the
+  // owner got them, and each role other than the owner that called it;
+  // "none" when nothing.
+  std::string escalations();
+
  private:
   std::optional<config::schema::Schema> home_;
   std::optional<components::admin_pool::RlsRoles> roles_;
