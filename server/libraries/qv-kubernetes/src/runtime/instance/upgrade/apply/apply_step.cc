@@ -25,11 +25,20 @@ qv_common::Result<StepResult, CommandError> write_content(store::Store& store, c
   return StepResult::kWritten;
 }
 
+// Takes what reading or writing back `bytes` bytes of the step's file costs.
+qv_common::Result<void, CommandError> take_copy(std::string_view version, const plan::Step& step,
+                                                const EditContext& edits, std::size_t bytes) {
+  if (edits.work.take(bytes * WorkBudget::kCopyByteCost)) return {};
+  return fail(UpgradeError::ModifyEditLimitReached(std::string(version), step.entry, edits.work.exceeded()));
+}
+
 qv_common::Result<StepResult, CommandError> modify(store::Store& store, std::string_view version,
                                                    const plan::Step& step, const EditContext& edits) {
   QV_ASSIGN_OR_RETURN(std::optional<std::string> read, store.read(step));
-  if (!read) return fail(UpgradeError::ModifyTargetMissing(std::string(version), step.entry, store.locate(step)));
-  edits.work.grant_read(read->size());
+  const std::string location = store.locate(step);
+  if (!read) return fail(UpgradeError::ModifyTargetMissing(std::string(version), step.entry, location));
+  if (edits.files.first(location)) edits.work.grant_read(read->size());
+  QV_RETURN_IF_ERROR(take_copy(version, step, edits, read->size()));
   WorkingText text(std::move(*read), version, step.entry, edits);
   bool changed = false;
   for (const spec::Operation& operation : step.action.changes) {
@@ -37,6 +46,7 @@ qv_common::Result<StepResult, CommandError> modify(store::Store& store, std::str
     changed = changed || fired;
   }
   QV_ASSIGN_OR_RETURN(std::string result, text.take());
+  QV_RETURN_IF_ERROR(take_copy(version, step, edits, result.size()));
   QV_RETURN_IF_ERROR(store.write(step, std::move(result)));
   return changed ? StepResult::kWritten : StepResult::kUnchanged;
 }
