@@ -263,25 +263,61 @@ TEST_F(ApplyStep, AFileAddsRoomOnlyTheFirstTimeAnUpgradeReadsIt) {
   }
 }
 
-// Steps that read a file again, after a step made it larger too, have only
-// the room its first read brought.
+// A step that reads a file again, after a step made it larger too, adds no
+// room: it costs the bytes it reads and writes back.
 TEST_F(ApplyStep, AFileGrownByAnEarlierStepAddsNoRoomWhenReadAgain) {
-  work_ = WorkBudget(0);
+  work_ = WorkBudget(10'000);
   profile_file("configs/app_eks.yaml", "a: 1\n");
   const std::string grown = "a: " + std::string(1000, 'x') + "\n";
-  content("configs/app_eks.yaml", grown);
-  for (const ActionKind kind : {ActionKind::kModify, ActionKind::kReplace}) {
-    auto result = apply(step_of(kind));
-    ASSERT_TRUE(result) << result.error().debug();
-  }
+  auto grow = apply(step_of(ActionKind::kModify, "app_eks.yaml", {text_op("1", std::string(1000, 'x'))}));
+  ASSERT_TRUE(grow) << grow.error().debug();
+  ASSERT_EQ(profile_text("configs/app_eks.yaml"), grown);
+  const std::uint64_t left = work_.left();
+  auto again = apply(step_of(ActionKind::kModify));
+  ASSERT_TRUE(again) << again.error().debug();
+  EXPECT_EQ(work_.left(), left - 2 * grown.size());
+  ASSERT_TRUE(work_.take(work_.left() - (grown.size() - 1)));
   auto result = apply(step_of(ActionKind::kModify));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().source->code, "UpgradeError::5350");
   EXPECT_EQ(result.error().source->qv_error.message(),
             "Editing 'configs/app.yaml' while upgrading to '1.1' reached a limit: work limit exceeded: the edit "
-            "operations of one command took more than 400 units of work.");
+            "operations of one command took more than 10400 units of work.");
   EXPECT_EQ(calls(), std::vector<std::string>{"read"});
   EXPECT_EQ(profile_text("configs/app_eks.yaml"), grown);
+}
+
+// Content files that lead to one file add the room of its bytes once;
+// copying each into the kprofile costs 2 units a byte, its read and write.
+TEST_F(ApplyStep, ContentFilesLinkedToOneFileAddRoomOnce) {
+  work_ = WorkBudget(0);
+  const std::string text = std::string(99, 'x') + "\n";
+  content("configs/app_eks.yaml", text);
+  fs::create_symlink("app_eks.yaml", kupgrade() / "upgrades/1.1/configs/app_aks.yaml");
+  const struct {
+    std::string name;
+    std::string variant;
+    std::uint64_t left;
+  } creates[] = {
+      {"the content file", "app_eks.yaml", 8000 - 200},
+      {"a link to it", "app_aks.yaml", 7800 - 200},
+  };
+  for (const auto& c : creates) {
+    SCOPED_TRACE(c.name);
+    auto result = apply(step_of(ActionKind::kCreate, c.variant));
+    ASSERT_TRUE(result) << result.error().debug();
+    EXPECT_EQ(work_.left(), c.left);
+  }
+  ASSERT_TRUE(work_.take(7600 - 199));
+  profile_file("configs/app_aks.yaml", "old\n");
+  auto result = apply(step_of(ActionKind::kReplace, "app_aks.yaml"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().source->code, "UpgradeError::5345");
+  EXPECT_EQ(result.error().source->qv_error.message(),
+            "Could not read the upgrade content of version '1.1' at '" +
+                (kupgrade() / "upgrades/1.1/configs/app_aks.yaml").string() +
+                "': work limit exceeded: the edit operations of one command took more than 8000 units of work.");
+  EXPECT_EQ(profile_text("configs/app_aks.yaml"), "old\n");
 }
 
 TEST_F(ApplyStep, FolderAtTheStepsPath) {
