@@ -175,10 +175,9 @@ TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
   EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
 }
 
-// Entries of absent variants each act on the one file of their group, and
-// each runs searches that cost it less than the room its read brought before
-// a file counted once: together they reach the limit of the room the file
-// brings once.
+// Entries of absent variants each act on the one file of their group with
+// searches that cost less than the room one read of the file brings: they
+// share that room, so together they reach the limit of the base and one read.
 TEST(BoundedWork, EntriesThatReadOneFileAgainShareTheRoomItBringsOnce) {
   const std::string mapping = large_mapping().substr(0, 4'000'000);
   std::string spec = "schema: 1\nconfigs:\n  app.yaml:\n    app_q0.yaml:\n      action: modify\n      changes: &c\n" +
