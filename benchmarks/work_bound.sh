@@ -2,7 +2,7 @@
 # Times, as whole processes, the runs that the work bound of a command stops
 # and sound runs over the same bytes that it lets pass:
 # - `upgrade` with K entries of absent variants that each act on the one
-#   15 MB file of their group with 40 operations that backtrack, for K = 1,
+#   15 MB file of their group with 22 operations that backtrack, for K = 1,
 #   4 and 16: a file brings room once however often it is read, so every K
 #   stops at the same bound; beside it, one operation that edits the file;
 # - `replay` of a repository whose spec in each of 10 hops repeats a
@@ -81,8 +81,8 @@ echo "upgrade: entries of absent variants over one 15 MB file"
 for k in 1 4 16; do
   case=$work/entries-$k
   kprofile_with "$case/kprofile" <"$work/large.yaml"
-  for ((i = 0; i < 40; i++)); do echo "      - $backtracking"; done | tree_with_entries "$case/kupgrade" "$k"
-  timed "$k entries of 40 backtracking operations" upgrade --kupgrade "$case/kupgrade" \
+  for ((i = 0; i < 22; i++)); do echo "      - $backtracking"; done | tree_with_entries "$case/kupgrade" "$k"
+  timed "$k entries of 22 backtracking operations" upgrade --kupgrade "$case/kupgrade" \
     --kprofile "$case/kprofile" --version 1.1
   rm -rf "$case"
 done
