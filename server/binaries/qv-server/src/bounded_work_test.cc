@@ -3,10 +3,12 @@
 // would make the run grow its file, expand its documents, search or parse
 // without end, and checks that each ends soon with the one error line that
 // names the limit it reached.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "test_support/error_line.h"
 #include "test_support/git_repository.h"
@@ -48,11 +50,33 @@ std::string large_mapping() {
   return text;
 }
 
-// The message of the work limit of an upgrade whose modify step reads a
-// file of `bytes` bytes: 2^31 units and 64 a byte read.
+// The message of the work limit of a command whose upgrades of a kprofile
+// have read `bytes` bytes of distinct files: 2^31 units and 80 a byte.
 std::string work_limit(std::size_t bytes) {
-  return "work limit exceeded: the edit operations of one upgrade of a kprofile took more than " +
-         std::to_string((std::uint64_t{1} << 31) + 64 * bytes) + " units of work.";
+  return "work limit exceeded: the edit operations of one command took more than " +
+         std::to_string((std::uint64_t{1} << 31) + 80 * bytes) + " units of work.";
+}
+
+// The error lines of the work limit `cause` reached in the modify step of
+// configs/app.yaml in the upgrade to `version`, by what the step was doing
+// when it reached it: searching with `pattern`, parsing the file, or editing
+// it (its read and write-back included).
+std::vector<std::string> work_limit_lines(std::string_view version, std::string_view pattern,
+                                          const std::string& cause) {
+  const std::string upgrade = "'configs/app.yaml' in the upgrade to '" + std::string(version) + "'";
+  const std::string while_upgrading = "'configs/app.yaml' while upgrading to '" + std::string(version) + "'";
+  const std::string reached = " reached a limit: " + cause;
+  return {upgrade_error_line(5352,
+                             "Searching with the pattern '" + std::string(pattern) + "' for " + upgrade + reached),
+          upgrade_error_line(5349, "Parsing " + while_upgrading + reached),
+          upgrade_error_line(5350, "Editing " + while_upgrading + reached)};
+}
+
+// `times` operations that search all of a text without a Q, each through an
+// alias of the first, whose anchor is `anchor`.
+std::string searches_without_match(int times, std::string_view anchor) {
+  return "      - &" + std::string(anchor) + " {op: modify-text-if, pattern: QQQ, replacement: q}\n" +
+         repeated(times - 1, "      - *" + std::string(anchor) + "\n");
 }
 
 TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
@@ -65,45 +89,46 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
     std::string name;
     std::string spec;
     std::string file;
-    int code;
-    std::string message;
+    // The error lines it may end with.
+    std::vector<std::string> errors;
   } cases[] = {
       {"each operation doubles the file",
-       modify_with(repeated(24, "      - {op: modify-text-if, pattern: '', replacement: x}\n")), "a: 1\n", 5350,
-       "Could not render 'configs/app.yaml' while upgrading to '1.1': size limit exceeded: the text would be "
-       "longer than 16777216 bytes."},
+       modify_with(repeated(24, "      - {op: modify-text-if, pattern: '', replacement: x}\n")), "a: 1\n",
+       {upgrade_error_line(5350, "Could not render 'configs/app.yaml' while upgrading to '1.1': size limit exceeded: "
+                                 "the text would be longer than 16777216 bytes.")}},
       {"an anchored scalar repeated in a key nobody reads",
        "schema: 1\nunread:\n  big: &big " + megabyte + "\n  uses: [" + repeated(4000, "*big", ", ") + "]\n",
-       "a: 1\n", 5340,
-       "Could not parse the upgrade spec of version '1.1': repetition limit exceeded: aliases expand to more "
-       "than 16777216 bytes at line 4 column 106."},
+       "a: 1\n",
+       {upgrade_error_line(5340, "Could not parse the upgrade spec of version '1.1': repetition limit exceeded: "
+                                 "aliases expand to more than 16777216 bytes at line 4 column 106.")}},
       {"an anchored scalar repeated in the modified file",
        modify_with("      - {op: remove-leaf-if, leaf: a}\n"),
-       "a: 1\nbig: &big " + megabyte + "\nuses: [" + repeated(4000, "*big", ", ") + "]\n", 5349,
-       "Could not parse 'configs/app.yaml' while upgrading to '1.1': repetition limit exceeded: aliases expand "
-       "to more than 16777216 bytes at line 3 column 104."},
+       "a: 1\nbig: &big " + megabyte + "\nuses: [" + repeated(4000, "*big", ", ") + "]\n",
+       {upgrade_error_line(5349, "Could not parse 'configs/app.yaml' while upgrading to '1.1': repetition limit "
+                                 "exceeded: aliases expand to more than 16777216 bytes at line 3 column 104.")}},
       {"one search for each match",
        modify_with("      - {op: modify-text-if, pattern: '(?:(?:a|a)*c)?', replacement: x}\n"), eighteen_a_lines,
-       5352,
-       "Searching with the pattern '(?:(?:a|a)*c)?' for 'configs/app.yaml' in the upgrade to '1.1' reached a "
-       "limit: match limit exceeded: the searches of one operation took more than 100000000 steps."},
+       {upgrade_error_line(5352, "Searching with the pattern '(?:(?:a|a)*c)?' for 'configs/app.yaml' in the "
+                                 "upgrade to '1.1' reached a limit: match limit exceeded: the searches of one "
+                                 "operation took more than 100000000 steps.")}},
       {"many groups copied in every backtracking frame",
        modify_with("      - {op: modify-text-if, pattern: '" + many_groups + "', replacement: x}\n"),
-       std::string(10'000, 'a') + "xc", 5352,
-       "Searching with the pattern '" + many_groups +
-           "' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: heap limit exceeded."},
+       std::string(10'000, 'a') + "xc",
+       {upgrade_error_line(5352, "Searching with the pattern '" + many_groups +
+                                     "' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: heap "
+                                     "limit exceeded.")}},
       {"one backtracking operation repeated through aliases",
        modify_with("      - &o {op: modify-text-if, pattern: '(?:a|a)*c', replacement: c}\n" +
                    repeated(399, "      - *o\n")),
-       backtracking_lines, 5352,
-       "Searching with the pattern '(?:a|a)*c' for 'configs/app.yaml' in the upgrade to '1.1' reached a limit: " +
-           work_limit(backtracking_lines.size())},
+       backtracking_lines,
+       {upgrade_error_line(5352, "Searching with the pattern '(?:a|a)*c' for 'configs/app.yaml' in the upgrade to "
+                                 "'1.1' reached a limit: " +
+                                     work_limit(backtracking_lines.size()))}},
       {"a text and a YAML operation repeated in turn, each parsing a large file anew",
        modify_with("      - &t {op: modify-text-if, pattern: 'a: 1', replacement: 'a: 1'}\n"
                    "      - &y {op: remove-leaf-if, leaf: nothere}\n" +
                    repeated(99, "      - *t\n      - *y\n")),
-       mapping, 5350,
-       "Editing 'configs/app.yaml' while upgrading to '1.1' reached a limit: " + work_limit(mapping.size())},
+       mapping, work_limit_lines("1.1", "a: 1", work_limit(mapping.size()))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +140,7 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
                        "--version", "1.1"},
          .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
     EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err, upgrade_error_line(c.code, c.message));
+    EXPECT_THAT(c.errors, testing::Contains(finished.err));
     EXPECT_EQ(finished.code, 1);
     // Compared whole but not printed: a file that grew would fill the log.
     EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.file}})) << "the kprofile file changed";
@@ -150,6 +175,27 @@ TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
   EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
 }
 
+// Entries of absent variants each act on the one file of their group with
+// searches that cost less than the room one read of the file brings: they
+// share that room, so together they reach the limit of the base and one read.
+TEST(BoundedWork, EntriesThatReadOneFileAgainShareTheRoomItBringsOnce) {
+  const std::string mapping = large_mapping().substr(0, 4'000'000);
+  std::string spec = "schema: 1\nconfigs:\n  app.yaml:\n    app_q0.yaml:\n      action: modify\n      changes: &c\n" +
+                     searches_without_match(60, "s");
+  for (int k = 1; k < 16; ++k) spec += "    app_q" + std::to_string(k) + ".yaml: {action: modify, changes: *c}\n";
+  UpgradeTree tree;
+  tree.spec("1.1", spec);
+  tree.profile({{"configs/app.yaml", mapping}});
+  const Finished finished = run_program(
+      {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
+                     "--version", "1.1"},
+       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  EXPECT_EQ(finished.out, "");
+  EXPECT_THAT(work_limit_lines("1.1", "QQQ", work_limit(mapping.size())), testing::Contains(finished.err));
+  EXPECT_EQ(finished.code, 1);
+  EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", mapping}})) << "the kprofile file changed";
+}
+
 // A repository whose kprofile holds configs/app.yaml, `text`, and a pod for
 // each replayed provider.
 void write_profile(const GitRepository& repo, const std::string& text) {
@@ -170,9 +216,9 @@ std::string inventory(int newest) {
   return text;
 }
 
-// Each hop for each provider has a budget of its own: the history edits a
-// 4 MB file with 16 text operations in each of 10 hops for 4 providers,
-// more work together than one budget of 2^31 units holds.
+// The budget of the command grows with the files each hop for each provider
+// reads: the history edits a 4 MB file with 16 text operations in each of 10
+// hops for 4 providers, more work together than 2^31 units.
 TEST(BoundedWork, ALongSoundHistoryIsReplayedClean) {
   constexpr int kSettings = 16;
   constexpr int kReleases = 10;
@@ -210,8 +256,8 @@ TEST(BoundedWork, ALongSoundHistoryIsReplayedClean) {
   EXPECT_EQ(finished.code, 0);
 }
 
-// A hop whose spec repeats its operations through aliases still ends the
-// replay with the work limit of its own budget.
+// A hop whose spec repeats its operations through aliases ends the replay
+// with the work limit of the command.
 TEST(BoundedWork, AnAmplifyingHopEndsTheReplayWithItsLimit) {
   const std::string mapping = large_mapping();
   GitRepository repo;
@@ -224,9 +270,26 @@ TEST(BoundedWork, AnAmplifyingHopEndsTheReplayWithItsLimit) {
   const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
                                          .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
   EXPECT_EQ(finished.out, "");
-  EXPECT_EQ(finished.err,
-            upgrade_error_line(5350, "Editing 'configs/app.yaml' while upgrading to '1.1.0' reached a limit: " +
-                                         work_limit(mapping.size())));
+  EXPECT_THAT(work_limit_lines("1.1.0", "a: 1", work_limit(mapping.size())), testing::Contains(finished.err));
+  EXPECT_EQ(finished.code, 1);
+}
+
+// Each hop for each provider runs searches that take less than the base of
+// the budget and the room its file brings, but more than that room: the hops
+// share one budget, so the second hop of the first provider reaches its limit.
+TEST(BoundedWork, TheHopsOfAReplayShareOneBudget) {
+  const std::string mapping = large_mapping().substr(0, 4'000'000);
+  GitRepository repo;
+  write_profile(repo, mapping);
+  repo.release("1.0.0");
+  repo.write_spec("1.1.0", modify_with(searches_without_match(480, "s")));
+  repo.release("1.1.0");
+  repo.write_spec("1.2.0", modify_with(searches_without_match(480, "s")));
+  repo.write_inventory(inventory(2));
+  const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
+                                         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  EXPECT_EQ(finished.out, "");
+  EXPECT_THAT(work_limit_lines("1.2.0", "QQQ", work_limit(2 * mapping.size())), testing::Contains(finished.err));
   EXPECT_EQ(finished.code, 1);
 }
 

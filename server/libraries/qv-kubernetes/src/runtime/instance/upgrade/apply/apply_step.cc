@@ -15,21 +15,47 @@ using core::system::exit::CommandError;
 using qv_common::fail;
 using spec::ActionKind;
 
+// Where `path` leads, links followed; the path itself when that cannot be
+// told.
+std::string resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path.native() : target.native();
+}
+
+// A content file adds room to the work budget once per upgrade, as the file
+// its path leads to, so that content files linked to one file count it
+// once; reading it and writing it into the kprofile cost its bytes.
 qv_common::Result<StepResult, CommandError> write_content(store::Store& store, const std::filesystem::path& kupgrade,
                                                           std::string_view version, const plan::Step& step,
+                                                          const EditContext& edits,
                                                           const platform::Containment& reads) {
   const std::filesystem::path content = catalog::content_path(kupgrade, version, step.family, step.variant);
   auto text = platform::read_text(content, reads);
   if (!text) return fail(UpgradeError::ContentReadFailed(std::string(version), platform::display(content), text.error()));
+  if (edits.files.first(resolved(content))) edits.work.grant_read(text->size());
+  if (!edits.work.take(2 * text->size() * WorkBudget::kCopyByteCost)) {
+    return fail(
+        UpgradeError::ContentReadFailed(std::string(version), platform::display(content), edits.work.exceeded()));
+  }
   QV_RETURN_IF_ERROR(store.write(step, std::move(*text)));
   return StepResult::kWritten;
+}
+
+// Takes what reading or writing back `bytes` bytes of the step's file costs.
+qv_common::Result<void, CommandError> take_copy(std::string_view version, const plan::Step& step,
+                                                const EditContext& edits, std::size_t bytes) {
+  if (edits.work.take(bytes * WorkBudget::kCopyByteCost)) return {};
+  return fail(UpgradeError::ModifyEditLimitReached(std::string(version), step.entry, edits.work.exceeded()));
 }
 
 qv_common::Result<StepResult, CommandError> modify(store::Store& store, std::string_view version,
                                                    const plan::Step& step, const EditContext& edits) {
   QV_ASSIGN_OR_RETURN(std::optional<std::string> read, store.read(step));
-  if (!read) return fail(UpgradeError::ModifyTargetMissing(std::string(version), step.entry, store.locate(step)));
-  edits.work.grant_read(read->size());
+  const std::string location = store.locate(step);
+  if (!read) return fail(UpgradeError::ModifyTargetMissing(std::string(version), step.entry, location));
+  if (edits.files.first(location)) edits.work.grant_read(read->size());
+  QV_RETURN_IF_ERROR(take_copy(version, step, edits, read->size()));
   WorkingText text(std::move(*read), version, step.entry, edits);
   bool changed = false;
   for (const spec::Operation& operation : step.action.changes) {
@@ -37,6 +63,7 @@ qv_common::Result<StepResult, CommandError> modify(store::Store& store, std::str
     changed = changed || fired;
   }
   QV_ASSIGN_OR_RETURN(std::string result, text.take());
+  QV_RETURN_IF_ERROR(take_copy(version, step, edits, result.size()));
   QV_RETURN_IF_ERROR(store.write(step, std::move(result)));
   return changed ? StepResult::kWritten : StepResult::kUnchanged;
 }
@@ -49,7 +76,7 @@ qv_common::Result<StepResult, CommandError> apply_step(store::Store& store, cons
   switch (step.action.kind) {
     case ActionKind::kRetain: return StepResult::kUnchanged;
     case ActionKind::kCreate:
-    case ActionKind::kReplace: return write_content(store, kupgrade, version, step, reads);
+    case ActionKind::kReplace: return write_content(store, kupgrade, version, step, edits, reads);
     case ActionKind::kDelete:
       QV_RETURN_IF_ERROR(store.remove(step));
       return StepResult::kRemoved;

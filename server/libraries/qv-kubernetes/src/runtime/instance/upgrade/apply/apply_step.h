@@ -26,7 +26,9 @@ enum class StepResult : std::uint8_t {
 // Carries out one step through the store: retain, write from the version's
 // content file (opened through `reads`), remove, or edit with the step's
 // operations, which compile their patterns and count their work through
-// `edits`; the bytes a modify step reads add to that work budget.
+// `edits`. Copying a content file, and a modify step's read and write-back,
+// cost their bytes; the first read of a file in `edits` adds to the work
+// budget by its size.
 qv_common::Result<StepResult, core::system::exit::CommandError> apply_step(store::Store& store,
                                                                            const std::filesystem::path& kupgrade,
                                                                            std::string_view version,

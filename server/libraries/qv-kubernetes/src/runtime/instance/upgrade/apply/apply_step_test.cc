@@ -67,7 +67,7 @@ class ApplyStep : public testing::Test {
 
   qv_common::Result<StepResult, core::system::exit::CommandError> apply(const plan::Step& step, bool by_file = false) {
     store_ = std::make_unique<RecordingStore>(kprofile(), by_file);
-    return apply_step(*store_, kupgrade(), kVersion, step, EditContext{patterns_, work_});
+    return apply_step(*store_, kupgrade(), kVersion, step, EditContext{patterns_, files_, work_});
   }
   const std::vector<std::string>& calls() const { return store_->calls(); }
 
@@ -75,6 +75,7 @@ class ApplyStep : public testing::Test {
   test_support::TempFolder folder_;
   std::unique_ptr<RecordingStore> store_;
   PatternCache patterns_;
+  FilesRead files_;
   WorkBudget work_;
 };
 
@@ -234,6 +235,89 @@ TEST_F(ApplyStep, FailingOperationLeavesTheFile) {
   EXPECT_EQ(result.error().source->code, "UpgradeError::5352");
   EXPECT_EQ(calls(), std::vector<std::string>{"read"});
   EXPECT_EQ(profile_text("configs/app_eks.yaml"), "a: old\n");
+}
+
+// The first read of a file in an upgrade adds 80 units a byte to the work
+// budget; a modify step's read and its write-back cost 1 unit a byte each.
+TEST_F(ApplyStep, AFileAddsRoomOnlyTheFirstTimeAnUpgradeReadsIt) {
+  profile_file("configs/app_eks.yaml", "a: 1\n");
+  profile_file("configs/app_aks.yaml", "a: 1\n");
+  work_ = WorkBudget(0);
+  const struct {
+    std::string name;
+    std::string variant;
+    bool next_upgrade;
+    std::uint64_t left;
+  } reads[] = {
+      {"the first read of a file", "app_eks.yaml", false, 400 - 10},
+      {"the same file again", "app_eks.yaml", false, 390 - 10},
+      {"another file", "app_aks.yaml", false, 380 + 400 - 10},
+      {"the first file in the next upgrade", "app_eks.yaml", true, 770 + 400 - 10},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.name);
+    if (r.next_upgrade) files_ = FilesRead();
+    auto result = apply(step_of(ActionKind::kModify, r.variant));
+    ASSERT_TRUE(result) << result.error().debug();
+    EXPECT_EQ(work_.left(), r.left);
+  }
+}
+
+// A step that reads a file again, after a step made it larger too, adds no
+// room: it costs the bytes it reads and writes back.
+TEST_F(ApplyStep, AFileGrownByAnEarlierStepAddsNoRoomWhenReadAgain) {
+  work_ = WorkBudget(10'000);
+  profile_file("configs/app_eks.yaml", "a: 1\n");
+  const std::string grown = "a: " + std::string(1000, 'x') + "\n";
+  auto grow = apply(step_of(ActionKind::kModify, "app_eks.yaml", {text_op("1", std::string(1000, 'x'))}));
+  ASSERT_TRUE(grow) << grow.error().debug();
+  ASSERT_EQ(profile_text("configs/app_eks.yaml"), grown);
+  const std::uint64_t left = work_.left();
+  auto again = apply(step_of(ActionKind::kModify));
+  ASSERT_TRUE(again) << again.error().debug();
+  EXPECT_EQ(work_.left(), left - 2 * grown.size());
+  ASSERT_TRUE(work_.take(work_.left() - (grown.size() - 1)));
+  auto result = apply(step_of(ActionKind::kModify));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().source->code, "UpgradeError::5350");
+  EXPECT_EQ(result.error().source->qv_error.message(),
+            "Editing 'configs/app.yaml' while upgrading to '1.1' reached a limit: work limit exceeded: the edit "
+            "operations of one command took more than 10400 units of work.");
+  EXPECT_EQ(calls(), std::vector<std::string>{"read"});
+  EXPECT_EQ(profile_text("configs/app_eks.yaml"), grown);
+}
+
+// Content files that lead to one file add the room of its bytes once;
+// copying each into the kprofile costs 2 units a byte, its read and write.
+TEST_F(ApplyStep, ContentFilesLinkedToOneFileAddRoomOnce) {
+  work_ = WorkBudget(0);
+  const std::string text = std::string(99, 'x') + "\n";
+  content("configs/app_eks.yaml", text);
+  fs::create_symlink("app_eks.yaml", kupgrade() / "upgrades/1.1/configs/app_aks.yaml");
+  const struct {
+    std::string name;
+    std::string variant;
+    std::uint64_t left;
+  } creates[] = {
+      {"the content file", "app_eks.yaml", 8000 - 200},
+      {"a link to it", "app_aks.yaml", 7800 - 200},
+  };
+  for (const auto& c : creates) {
+    SCOPED_TRACE(c.name);
+    auto result = apply(step_of(ActionKind::kCreate, c.variant));
+    ASSERT_TRUE(result) << result.error().debug();
+    EXPECT_EQ(work_.left(), c.left);
+  }
+  ASSERT_TRUE(work_.take(7600 - 199));
+  profile_file("configs/app_aks.yaml", "old\n");
+  auto result = apply(step_of(ActionKind::kReplace, "app_aks.yaml"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().source->code, "UpgradeError::5345");
+  EXPECT_EQ(result.error().source->qv_error.message(),
+            "Could not read the upgrade content of version '1.1' at '" +
+                (kupgrade() / "upgrades/1.1/configs/app_aks.yaml").string() +
+                "': work limit exceeded: the edit operations of one command took more than 8000 units of work.");
+  EXPECT_EQ(profile_text("configs/app_aks.yaml"), "old\n");
 }
 
 TEST_F(ApplyStep, FolderAtTheStepsPath) {

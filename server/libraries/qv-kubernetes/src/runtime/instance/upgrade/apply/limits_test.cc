@@ -43,7 +43,8 @@ struct Outcome {
 // on `work`.
 Outcome run(const std::vector<spec::Operation>& ops, std::string text, WorkBudget& work) {
   PatternCache patterns;
-  WorkingText working(std::move(text), "1.2.0", "configs/app.yaml", EditContext{patterns, work});
+  FilesRead files;
+  WorkingText working(std::move(text), "1.2.0", "configs/app.yaml", EditContext{patterns, files, work});
   const auto failed = [](const core::system::exit::CommandError& error) {
     return Outcome{error.source->code, error.source->qv_error.message()};
   };
@@ -187,7 +188,7 @@ TEST(SearchBudget, SearchesThatTogetherBacktrackTooLongFail) {
 TEST(WorkBudget, EachKindOfWorkFailsWithTheErrorOfWhatReachedTheLimit) {
   const std::string flat = "a: 1\n";
   const auto cause = [](std::uint64_t units) {
-    return "work limit exceeded: the edit operations of one upgrade of a kprofile took more than " +
+    return "work limit exceeded: the edit operations of one command took more than " +
            std::to_string(units) + " units of work.";
   };
   const struct {

@@ -5,8 +5,7 @@
 namespace runtime::instance::upgrade::apply {
 
 std::string WorkBudget::exceeded() const {
-  return fmt::format("work limit exceeded: the edit operations of one upgrade of a kprofile took more than {} "
-                     "units of work",
+  return fmt::format("work limit exceeded: the edit operations of one command took more than {} units of work",
                      units_);
 }
 

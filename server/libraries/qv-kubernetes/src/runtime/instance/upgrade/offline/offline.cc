@@ -83,8 +83,9 @@ qv_common::Result<UpgradeReport, core::system::exit::CommandError> upgrade_kprof
   const std::vector<plan::Step> steps = plan_steps(spec, kprofile);
   store::FolderStore store(kprofile, false);
   apply::PatternCache patterns;
+  apply::FilesRead files;
   apply::WorkBudget work;
-  const apply::EditContext edits{patterns, work};
+  const apply::EditContext edits{patterns, files, work};
   UpgradeReport report{std::string(version), {}};
   report.steps.reserve(steps.size());
   for (const plan::Step& step : steps) {
