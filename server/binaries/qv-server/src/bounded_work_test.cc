@@ -196,6 +196,59 @@ TEST(BoundedWork, EntriesThatReadOneFileAgainShareTheRoomItBringsOnce) {
   EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", mapping}})) << "the kprofile file changed";
 }
 
+// Searches over large files that try many places, or many searches over one
+// file, pass: each place is tried once, and each search pays for the text it
+// looks through once.
+TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
+  // About 13 MB of containers, each word before a colon written as `key`.
+  const auto containers = [](const std::string& key) {
+    std::string text;
+    for (int i = 0; i < 140'000; ++i) {
+      const std::string n = std::to_string(i);
+      text += "  - " + key + ": item" + n + "\n    " + key + ": registry.example.com/" + key + ":" + n + "\n    " +
+              key + ": [run, --port, '80" + std::to_string(i % 10) + "']\n";
+    }
+    return text;
+  };
+  // 16 MB of lines that share a long start, none repeated.
+  std::string similar_lines;
+  for (int i = 0; similar_lines.size() < 16'000'000; ++i) {
+    similar_lines += std::string(20, 'a') + std::to_string(i) + "\n";
+  }
+  std::string values;
+  for (int i = 0; values.size() < 15'900'000; ++i) values += "value" + std::to_string(i) + ": value\n";
+  const std::string qs(45'000, 'q');
+  const struct {
+    std::string name;
+    std::string changes;
+    std::string file;
+    std::string upgraded;
+  } cases[] = {
+      {"a word before a colon", "      - {op: modify-text-if, pattern: '\\w+(?=:)', replacement: k}\n",
+       containers("name"), containers("k")},
+      {"a line repeated", "      - {op: modify-text-if, pattern: '(?m)^(.+)\\n\\1$', replacement: x}\n",
+       "dup\ndup\n" + similar_lines, "x\n" + similar_lines},
+      {"a bounded repeat tried at every place",
+       "      - {op: modify-text-if, pattern: 'q{0,1000}foo', replacement: bar}\n", "foo " + qs + "foo",
+       "bar " + qs.substr(1000) + "bar"},
+      {"a literal replaced by itself many times",
+       repeated(38, "      - {op: modify-text-if, pattern: value, replacement: value}\n"), values, values},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpgradeTree tree;
+    tree.spec("1.1", modify_with(c.changes));
+    tree.profile({{"configs/app.yaml", c.file}});
+    const Finished finished = run_program(
+        {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
+                       "--version", "1.1"},
+         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+    EXPECT_EQ(finished.err, "");
+    EXPECT_EQ(finished.code, 0);
+    EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.upgraded}})) << "the kprofile file differs";
+  }
+}
+
 // A repository whose kprofile holds configs/app.yaml, `text`, and a pod for
 // each replayed provider.
 void write_profile(const GitRepository& repo, const std::string& text) {

@@ -57,5 +57,32 @@ TEST(ModifyTextIf, ReplacesMatchesInTheRawText) {
   }
 }
 
+// Each match is the one a search of the whole rest of the text gives, also
+// where the pattern looks past a line start, a newline or a look-ahead
+// some way into the text.
+TEST(ModifyTextIf, MatchesAsTheWholeTextDoes) {
+  const struct {
+    std::string pattern;
+    std::string replacement;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"(?m)(?:^[ \\t]*\\n)+", "\n", "x\n\nyyyyyyyyyyyyyy\n\n\nz\n", "x\n\nyyyyyyyyyyyyyy\n\nz\n"},
+      {"(?m)(?:^#.*\\n)+", "#\n", "#\nbbbbbbbbb\n#1\n#2\n#3\n", "#\nbbbbbbbbb\n#\n"},
+      {"(?m)\\n(?!^ )", "\n---\n", "x\nbbbbbbbbbbbbbbb\n c\n", "x\n---\nbbbbbbbbbbbbbbb\n c\n---\n"},
+      {"(?m)^a|(?<=\\n)", "-", "\nxxxxxxxxxxxxxxxx\na\n", "\n-xxxxxxxxxxxxxxxx\n-\n-"},
+      {"\\R+", "\n", "a\r\nbbbbbbbbbbbbb\r\n\r\nc", "a\nbbbbbbbbbbbbb\nc"},
+      {"(?m)$(?:(?!a)(*ACCEPT))a", "-", "x\nbbbbbbbbbbbbbbbbb\na", "x-\nbbbbbbbbbbbbbbbbb-\na-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto result =
+        Operation{ModifyTextIf{c.pattern, c.replacement, {}, {}}}.replace("1.2.0", "configs/app.yaml", c.input);
+    ASSERT_TRUE(result) << result.error().debug();
+    EXPECT_TRUE(result->changed);
+    EXPECT_EQ(result->text, c.output);
+  }
+}
+
 }  // namespace
 }  // namespace runtime::instance::upgrade::apply

@@ -71,8 +71,12 @@ std::string Regex::message(int code) {
   return std::string(reinterpret_cast<const char*>(buffer.data()));
 }
 
-Regex::Regex(std::unique_ptr<pcre2_code, CodeDeleter> code, std::shared_ptr<const GroupNames> names)
-    : code_(std::move(code)), names_(std::move(names)), step_weight_(step_weight(code_.get())) {}
+Regex::Regex(std::unique_ptr<pcre2_code, CodeDeleter> code, std::shared_ptr<const GroupNames> names,
+             StartConditions starts)
+    : code_(std::move(code)),
+      names_(std::move(names)),
+      step_weight_(step_weight(code_.get())),
+      starts_(std::move(starts)) {}
 
 qv_common::Result<Regex, std::string> Regex::compile(std::string_view pattern) {
   int code = 0;
@@ -81,7 +85,8 @@ qv_common::Result<Regex, std::string> Regex::compile(std::string_view pattern) {
       pcre2_compile(code_units(pattern), pattern.size(), kCompileOptions, &code, &offset, nullptr));
   if (!compiled) return qv_common::fail(fmt::format("{} at offset {}", message(code), offset));
   auto names = std::make_shared<const GroupNames>(group_names(compiled.get()));
-  return Regex(std::move(compiled), std::move(names));
+  StartConditions starts = read_start_conditions(compiled.get(), pattern);
+  return Regex(std::move(compiled), std::move(names), std::move(starts));
 }
 
 std::string Regex::expand(const Match& match, std::string_view replacement) {

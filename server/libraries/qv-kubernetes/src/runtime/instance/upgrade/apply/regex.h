@@ -15,6 +15,7 @@
 #include <pcre2.h>
 
 #include "result.h"
+#include "runtime/instance/upgrade/apply/start_conditions.h"
 
 namespace runtime::instance::upgrade::apply {
 
@@ -73,7 +74,8 @@ class Regex {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
   };
 
-  Regex(std::unique_ptr<pcre2_code, CodeDeleter> code, std::shared_ptr<const GroupNames> names);
+  Regex(std::unique_ptr<pcre2_code, CodeDeleter> code, std::shared_ptr<const GroupNames> names,
+        StartConditions starts);
 
   // The library's message for an error code.
   static std::string message(int code);
@@ -83,6 +85,7 @@ class Regex {
   // What one step of a search costs its budget: more where each
   // backtracking frame copies many groups.
   std::uint64_t step_weight_ = 1;
+  StartConditions starts_;
 };
 
 }  // namespace runtime::instance::upgrade::apply

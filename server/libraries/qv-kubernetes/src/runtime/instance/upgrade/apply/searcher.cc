@@ -47,25 +47,41 @@ Searcher::Searcher(const Regex& regex, WorkBudget& work)
 
 qv_common::Result<std::optional<Match>, std::string> Searcher::find(std::string_view subject, std::size_t from) {
   Match match;
-  QV_ASSIGN_OR_RETURN(const bool found, search(subject, from, subject.size(), 0, match));
+  QV_ASSIGN_OR_RETURN(const bool found, search(subject, from, 0, match));
   if (!found) return std::optional<Match>();
   return std::optional<Match>(std::move(match));
 }
 
-qv_common::Result<bool, std::string> Searcher::search(std::string_view subject, std::size_t from, std::size_t end,
+qv_common::Result<bool, std::string> Searcher::search(std::string_view subject, std::size_t from,
                                                       std::uint32_t options, Match& match) {
+  QV_RETURN_IF_ERROR(begin());
+  QV_ASSIGN_OR_RETURN(const bool found, run(subject, from, options, match));
+  const std::size_t ended = found ? std::max(match.end(), from) : subject.size();
+  QV_RETURN_IF_ERROR(take_bytes(ended - from));
+  return found;
+}
+
+qv_common::Result<void, std::string> Searcher::begin() {
   reached_limit_ = false;
-  // The start-up scans may look through all the text given: a unit a
-  // character, besides the search begun.
-  if (exceeded_ != Exceeded::kNone || !take_work(WorkBudget::kByteCost) || !take_work(end - std::min(from, end))) {
-    return qv_common::fail(failed(0));
-  }
-  // Short of the end of the subject, a search that reaches `end` stops
-  // there at once, without a match.
-  if (end < subject.size()) options |= PCRE2_PARTIAL_HARD;
-  const int rc = pcre2_match(regex_.code_.get(), code_units(subject), end, from, options, data_.get(), context_.get());
+  if (exceeded_ != Exceeded::kNone || !take_work(WorkBudget::kByteCost)) return qv_common::fail(failed(0));
+  return {};
+}
+
+qv_common::Result<bool, std::string> Searcher::attempt(std::string_view subject, std::size_t at, Match& match) {
+  return run(subject, at, PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, match);
+}
+
+qv_common::Result<void, std::string> Searcher::take_bytes(std::uint64_t bytes) {
+  if (!take_work(bytes)) return qv_common::fail(failed(0));
+  return {};
+}
+
+qv_common::Result<bool, std::string> Searcher::run(std::string_view subject, std::size_t from,
+                                                   std::uint32_t options, Match& match) {
+  const int rc = pcre2_match(regex_.code_.get(), code_units(subject), subject.size(), from, options, data_.get(),
+                             context_.get());
   if (exceeded_ != Exceeded::kNone) return qv_common::fail(failed(0));
-  if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) return qv_common::fail(failed(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
   match.subject_ = subject;
@@ -118,6 +134,11 @@ std::string Searcher::exceeded() const {
   return exceeded_ == Exceeded::kWork ? work_.exceeded() : budget_exceeded();
 }
 
+MatchCursor::MatchCursor(Searcher& searcher, std::string_view subject) : searcher_(searcher), subject_(subject) {
+  const StartConditions& starts = searcher.starts();
+  if (starts.rescanned_first.any() || starts.rescanned_required) rescans_.emplace(starts, subject);
+}
+
 qv_common::Result<const Match*, std::string> MatchCursor::next() {
   while (from_ <= subject_.size()) {
     QV_ASSIGN_OR_RETURN(const bool found, search());
@@ -137,23 +158,48 @@ qv_common::Result<const Match*, std::string> MatchCursor::next() {
 }
 
 qv_common::Result<bool, std::string> MatchCursor::search() {
-  std::size_t end = options_ == 0 ? subject_.size() : stretch_end(reach_);
-  for (;;) {
-    QV_ASSIGN_OR_RETURN(const bool found, searcher_.search(subject_, from_, end, options_, match_));
-    options_ = PCRE2_NO_UTF_CHECK;
+  if (starts_) return search_by_place();
+  QV_ASSIGN_OR_RETURN(const bool found, searcher_.search(subject_, from_, options_, match_));
+  options_ = PCRE2_NO_UTF_CHECK;
+  charged_ = std::max(charged_, found ? match_.end() : subject_.size());
+  QV_RETURN_IF_ERROR(charge_rescans(found ? match_.start() : subject_.size()));
+  return found;
+}
+
+// The library's anchored attempt at a place is what its unanchored search
+// does there; trying a place it would skip finds nothing, as its skipping
+// is sound, and no place is tried twice.
+qv_common::Result<bool, std::string> MatchCursor::search_by_place() {
+  QV_RETURN_IF_ERROR(searcher_.begin());
+  for (std::size_t at = from_;;) {
+    const std::optional<std::size_t> start = starts_->next(at, from_);
+    QV_RETURN_IF_ERROR(charge_through(starts_->reach()));
+    if (!start) return false;
+    QV_ASSIGN_OR_RETURN(const bool found, searcher_.attempt(subject_, *start, match_));
     if (found) {
-      reach_ = std::max(kMinReach, 2 * (match_.end() - std::min(match_.end(), from_)));
+      QV_RETURN_IF_ERROR(charge_through(match_.end()));
       return true;
     }
-    if (end == subject_.size()) return false;
-    end = stretch_end(2 * (end - from_));
+    at = next_character(subject_, *start);
   }
 }
 
-std::size_t MatchCursor::stretch_end(std::size_t reach) const {
-  std::size_t end = from_ + std::min(reach, subject_.size() - from_);
-  while (end < subject_.size() && (static_cast<unsigned char>(subject_[end]) & 0xC0) == 0x80) ++end;
-  return end;
+qv_common::Result<void, std::string> MatchCursor::charge_rescans(std::size_t start) {
+  if (!rescans_) return {};
+  const std::uint64_t beyond = rescans_->beyond(start);
+  rescanned_ += beyond;
+  QV_RETURN_IF_ERROR(searcher_.take_bytes(beyond));
+  // Up to then the library's own scans cost at most twice the subject; from
+  // then on the cursor's scans look through the rest once.
+  if (searcher_.starts().own_scan && rescanned_ > subject_.size()) starts_.emplace(searcher_.starts(), subject_);
+  return {};
+}
+
+qv_common::Result<void, std::string> MatchCursor::charge_through(std::size_t reached) {
+  if (reached <= charged_) return {};
+  const std::size_t bytes = reached - charged_;
+  charged_ = reached;
+  return searcher_.take_bytes(bytes);
 }
 
 }  // namespace runtime::instance::upgrade::apply

@@ -9,6 +9,8 @@
 
 #include "result.h"
 #include "runtime/instance/upgrade/apply/regex.h"
+#include "runtime/instance/upgrade/apply/rescans.h"
+#include "runtime/instance/upgrade/apply/start_scan.h"
 #include "runtime/instance/upgrade/apply/work_budget.h"
 
 namespace runtime::instance::upgrade::apply {
@@ -22,10 +24,9 @@ namespace runtime::instance::upgrade::apply {
 // with a message instead of running on, also in an operation that searches
 // once per match or once per item of a sequence. The steps count against
 // the upgrade's work budget too, and so does each search begun and each
-// character of the subject it was given to look through: the library's
-// start-up scans for where a match could start may look through all of it.
-// The searches share the library's working memory, which goes with the
-// searcher.
+// character of the subject that it looks through for where a match could
+// start. The searches share the library's working memory, which goes with
+// the searcher.
 class Searcher {
  public:
   static constexpr std::uint64_t kSteps = 100'000'000;
@@ -51,12 +52,23 @@ class Searcher {
     void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
   };
 
-  // Fills `match` and says whether there was one, looking no further than
-  // `end`. Before the end of the subject, a match counts only when its
-  // search looked at nothing at or past `end`: it is then the match the
-  // whole subject gives; otherwise the search says none.
-  qv_common::Result<bool, std::string> search(std::string_view subject, std::size_t from, std::size_t end,
-                                              std::uint32_t options, Match& match);
+  // Fills `match` with the leftmost match at or after `from` that the
+  // library finds, and says whether there was one. It costs a search begun
+  // and the stretch of the subject from `from` to where the match ended, or
+  // to the end when there is none: the library's start-up scans look through
+  // it for where a match could start.
+  qv_common::Result<bool, std::string> search(std::string_view subject, std::size_t from, std::uint32_t options,
+                                              Match& match);
+  // Takes the cost of a search begun, which then makes `attempt`s.
+  qv_common::Result<void, std::string> begin();
+  // Fills `match` with the match that starts at `at`, and says whether
+  // there is one; it costs only the steps.
+  qv_common::Result<bool, std::string> attempt(std::string_view subject, std::size_t at, Match& match);
+  // Takes `bytes` characters looked through.
+  qv_common::Result<void, std::string> take_bytes(std::uint64_t bytes);
+  // Runs the library on the whole subject from `from`.
+  qv_common::Result<bool, std::string> run(std::string_view subject, std::size_t from, std::uint32_t options,
+                                           Match& match);
   // Fails with the library's message for `rc`, noting whether it is a limit.
   std::string failed(int rc);
   // Which budget a search ran out of.
@@ -70,6 +82,7 @@ class Searcher {
   bool take_work(std::uint64_t units);
   // The cause of a search that ran out of a budget.
   std::string exceeded() const;
+  const StartConditions& starts() const { return regex_.starts_; }
 
   const Regex& regex_;
   WorkBudget& work_;
@@ -87,45 +100,57 @@ class Searcher {
 
 // The non-overlapping matches of a pattern in a subject, leftmost first,
 // found one at a time, so that no more than one is held and a match needs
-// no memory of its own. An empty match
-// right where the previous match ended is skipped; after an empty match the
-// search goes on one character further.
+// no memory of its own. An empty match right where the previous match ended
+// is skipped; after an empty match the search goes on one character
+// further.
 //
-// Each search after the first is given the subject only up to twice as far
-// as the previous match reached (at least `kMinReach` bytes), doubled until
-// it finds a match there or reaches the end: the library's start-up scans
-// look through the whole stretch they are given, so that searching the
-// whole rest of the subject for each match would be quadratic in it.
+// Every search is made on the whole subject, so a match is the one that the
+// whole rest of the text gives, however far the pattern looks ahead or
+// behind. Where the library's start-up scans look through text again on
+// each search (see `StartConditions`), what they look through past the
+// start of each match is paid for too; once that passes the size of the
+// subject, the cursor finds the places where a match can start itself and
+// asks the library for a match at each, in order, so that the searches look
+// through the rest of the subject once in all.
 class MatchCursor {
  public:
-  static constexpr std::size_t kMinReach = 16;
-
-  MatchCursor(Searcher& searcher, std::string_view subject) : searcher_(searcher), subject_(subject) {}
+  MatchCursor(Searcher& searcher, std::string_view subject);
 
   // The next match, or null after the last. The match stays valid until
   // the next call.
   qv_common::Result<const Match*, std::string> next();
 
  private:
+  // Searches from `from_`: the library alone, or place by place once the
+  // cursor finds the places itself.
+  qv_common::Result<bool, std::string> search();
+  qv_common::Result<bool, std::string> search_by_place();
+  // Takes what the library's scans looked through again beyond `start`,
+  // where the match starts (or the end), and finds the places itself from
+  // then on when that has grown past the subject.
+  qv_common::Result<void, std::string> charge_rescans(std::size_t start);
+  // Takes the characters up to `reached` that no search has paid for yet.
+  qv_common::Result<void, std::string> charge_through(std::size_t reached);
+
   Searcher& searcher_;
   std::string_view subject_;
   // Each match is found into the same record, which keeps its room.
   Match match_;
   std::size_t from_ = 0;
   std::optional<std::size_t> last_end_;
-  // How far past `from_` the next search is first given the subject.
-  std::size_t reach_ = kMinReach;
-  // The subject's UTF-8 is checked by the first search only, which is given
-  // the whole subject: checking it again at every match would make the
+  // The subject's UTF-8 is checked by the first search only, which the
+  // library makes alone: checking it again at every match would make the
   // whole search quadratic.
   std::uint32_t options_ = 0;
-
-  // Searches from `from_`, widening the stretch given until it holds a match
-  // or the whole subject.
-  qv_common::Result<bool, std::string> search();
-  // The end of the stretch that reaches `reach` past `from_`, moved on to
-  // the end of a UTF-8 character.
-  std::size_t stretch_end(std::size_t reach) const;
+  // What the library's scans look through again, for a pattern whose code
+  // units it takes in either case, and how much that has come to.
+  std::optional<Rescans> rescans_;
+  std::uint64_t rescanned_ = 0;
+  // The places where a match can start, once the cursor finds them itself.
+  std::optional<StartScan> starts_;
+  // How far into the subject the searches have paid for what they looked
+  // through.
+  std::size_t charged_ = 0;
 };
 
 }  // namespace runtime::instance::upgrade::apply

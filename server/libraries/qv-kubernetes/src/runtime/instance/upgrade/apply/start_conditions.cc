@@ -1,0 +1,150 @@
+#include "runtime/instance/upgrade/apply/start_conditions.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace runtime::instance::upgrade::apply {
+namespace {
+
+struct CodeUnit {
+  unsigned char unit = 0;
+  bool is_letter() const { return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z'); }
+  char other_case() const { return static_cast<char>(unit ^ 0x20); }
+};
+
+// A code unit that every match starts with or holds, none when `type`
+// says there is none.
+std::optional<CodeUnit> code_unit(const pcre2_code* code, std::uint32_t type_info, std::uint32_t unit_info) {
+  std::uint32_t type = 0;
+  std::uint32_t unit = 0;
+  pcre2_pattern_info(code, type_info, &type);
+  pcre2_pattern_info(code, unit_info, &unit);
+  if (type != 1 || unit > 0xFF) return std::nullopt;
+  return CodeUnit{static_cast<unsigned char>(unit)};
+}
+
+std::bitset<256> start_bitmap(const pcre2_code* code) {
+  const std::uint8_t* bitmap = nullptr;
+  pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+  std::bitset<256> bytes;
+  if (bitmap == nullptr) return bytes;
+  for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+    if ((bitmap[byte / 8] & (1u << (byte % 8))) != 0) bytes.set(byte);
+  }
+  return bytes;
+}
+
+int on_attempt(pcre2_callout_block* /*block*/, void* data) {
+  *static_cast<bool*>(data) = true;
+  return PCRE2_ERROR_CALLOUT;
+}
+
+// Whether the library begins an attempt at the start of `subject`: a
+// callout comes before the first item of every attempt, and only a place
+// that passes the library's start-up checks is attempted.
+bool attempts(const pcre2_code* code, const std::string& subject) {
+  struct ContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+  };
+  struct DataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+  };
+  std::unique_ptr<pcre2_match_context, ContextDeleter> context(pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_match_data, DataDeleter> data(pcre2_match_data_create(1, nullptr));
+  if (!context || !data) return false;
+  bool attempted = false;
+  pcre2_set_callout(context.get(), &on_attempt, &attempted);
+  pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, PCRE2_ANCHORED, data.get(),
+              context.get());
+  return attempted;
+}
+
+// Whether the library's start-up checks may take a code unit in its other
+// case too. The library does not tell, so it is asked: two subjects that
+// differ only in the case of that unit are tried, and the unit is taken as
+// it was compiled only when the subject holding it so is attempted and the
+// other is not.
+bool in_either_case(const pcre2_code* code, const std::string& as_compiled, const std::string& other_case) {
+  return !attempts(code, as_compiled) || attempts(code, other_case);
+}
+
+// The start of a subject that passes the checks on its first byte and
+// does not hold `required` where the library looks for it: the first code
+// unit, after which it looks; else a byte the start bitmap allows; else
+// nothing. None when the bitmap allows no such ASCII byte.
+std::optional<std::string> possible_start(const std::optional<CodeUnit>& first, const std::bitset<256>& bitmap,
+                                          unsigned char required) {
+  if (first) return std::string(1, static_cast<char>(first->unit));
+  if (!bitmap.any()) return std::string();
+  for (std::size_t byte = 0; byte < 0x80; ++byte) {
+    if (bitmap[byte] && byte != required) return std::string(1, static_cast<char>(byte));
+  }
+  return std::nullopt;
+}
+
+std::bitset<256> units(const std::optional<CodeUnit>& unit, bool either_case) {
+  std::bitset<256> bytes;
+  if (!unit) return bytes;
+  bytes.set(unit->unit);
+  if (either_case) bytes.set(static_cast<unsigned char>(unit->other_case()));
+  return bytes;
+}
+
+// A match attempted at a place the unanchored search would reach is the
+// match that search finds there, except where the pattern looks at where
+// the search began (\G) or steers the search itself: backtracking verbs
+// such as (*COMMIT) or (*SKIP), and settings such as (*CRLF). Those
+// patterns are left to the library.
+bool steers_the_search(std::string_view pattern) {
+  return pattern.find("(*") != std::string_view::npos || pattern.find("\\G") != std::string_view::npos;
+}
+
+bool newline_is_line_feed() {
+  std::uint32_t newline = 0;
+  pcre2_config(PCRE2_CONFIG_NEWLINE, &newline);
+  return newline == PCRE2_NEWLINE_LF;
+}
+
+}  // namespace
+
+StartConditions read_start_conditions(const pcre2_code* code, std::string_view pattern) {
+  StartConditions conditions;
+  std::uint32_t options = 0;
+  std::uint32_t first_type = 0;
+  std::uint32_t min_length = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
+  pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_type);
+  pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &min_length);
+  // An anchored search tries one place only.
+  if ((options & PCRE2_ANCHORED) != 0) return conditions;
+  const std::optional<CodeUnit> first = code_unit(code, PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT);
+  const std::optional<CodeUnit> required = code_unit(code, PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT);
+  conditions.line_start = first_type == 2;
+  conditions.min_length = min_length;
+  const std::bitset<256> bitmap = first || conditions.line_start ? std::bitset<256>() : start_bitmap(code);
+  // Long enough for the minimum length; holding the required unit where
+  // the first one is asked about.
+  const std::string filler(min_length + 1, required && required->unit < 0x80 ? static_cast<char>(required->unit) : ' ');
+  const bool first_in_either_case =
+      first && first->is_letter() &&
+      in_either_case(code, static_cast<char>(first->unit) + filler, first->other_case() + filler);
+  bool required_in_either_case = false;
+  if (required && required->is_letter()) {
+    const std::optional<std::string> start = possible_start(first, bitmap, required->unit);
+    required_in_either_case =
+        !start || in_either_case(code, *start + std::string(min_length + 1, static_cast<char>(required->unit)),
+                                 *start + std::string(min_length + 1, required->other_case()));
+  }
+  conditions.first_is_unit = first.has_value();
+  conditions.first = first ? units(first, first_in_either_case) : bitmap;
+  conditions.required = units(required, required_in_either_case);
+  if (first_in_either_case) conditions.rescanned_first = conditions.first;
+  if (required_in_either_case) conditions.rescanned_required = required->unit;
+  conditions.own_scan = (first_in_either_case || required_in_either_case) && !steers_the_search(pattern) &&
+                        (!conditions.line_start || newline_is_line_feed());
+  return conditions;
+}
+
+}  // namespace runtime::instance::upgrade::apply

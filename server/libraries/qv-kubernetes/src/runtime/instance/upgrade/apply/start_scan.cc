@@ -1,0 +1,56 @@
+#include "runtime/instance/upgrade/apply/start_scan.h"
+
+#include <algorithm>
+
+namespace runtime::instance::upgrade::apply {
+namespace {
+
+bool continues_a_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::bitset<256> line_feed() {
+  std::bitset<256> bytes;
+  bytes.set('\n');
+  return bytes;
+}
+
+}  // namespace
+
+StartScan::StartScan(const StartConditions& conditions, std::string_view subject)
+    : conditions_(conditions),
+      subject_(subject),
+      first_(subject, conditions.first),
+      newline_(subject, line_feed()),
+      required_(subject, conditions.required) {}
+
+std::optional<std::size_t> StartScan::next(std::size_t at, std::size_t from) {
+  const std::size_t start = candidate(at, from);
+  // As the library does: a match needs its minimum length before the end,
+  // and the required code unit at or after its start (after its first code
+  // unit); when that unit is nowhere ahead, no later place can match either.
+  if (start >= subject_.size() || subject_.size() - start < conditions_.min_length) return std::nullopt;
+  if (conditions_.required.any() &&
+      required_.next(start + (conditions_.first_is_unit ? 1 : 0)) >= subject_.size()) {
+    return std::nullopt;
+  }
+  return start;
+}
+
+std::size_t StartScan::candidate(std::size_t at, std::size_t from) {
+  if (conditions_.first.any()) {
+    std::size_t start = first_.next(at);
+    while (start < subject_.size() && continues_a_character(subject_[start])) start = first_.next(start + 1);
+    return start;
+  }
+  // A line starts where the search began, and after each newline.
+  if (conditions_.line_start && at > from) {
+    const std::size_t newline = newline_.next(at - 1);
+    return newline >= subject_.size() ? subject_.size() : newline + 1;
+  }
+  return at;
+}
+
+std::size_t StartScan::reach() const {
+  return std::max({first_.reach(), newline_.reach(), required_.reach()});
+}
+
+}  // namespace runtime::instance::upgrade::apply
