@@ -147,7 +147,9 @@ class Generator {
     static const std::vector<std::string> prefixes = {"", "", "", "(?i)", "(?m)", "(?s)", "(?im)", "(?ms)",
                                                       "(?x)", "(?i)(?m)", "(?i)", "(?m)",
                                                       "(?m)^", "(?im)^\\s*", ".*", "(?m)^[ \\t]*"};
-    static const std::vector<std::string> settings = {"(*CRLF)", "(*ANYCRLF)(?m)", "(*NO_START_OPT)"};
+    static const std::vector<std::string> settings = {
+        "(*CRLF)",    "(*ANYCRLF)(?m)",      "(*NO_START_OPT)", "(*NOTEMPTY_ATSTART)", "(*NOTEMPTY)",
+        "(*UTF)",     "(*LIMIT_MATCH=5000)", "(*CR)(?im)", "(*CRLF)(?i)"};
     if (chance(40)) return pick(settings) + sequence(0);
     return pick(prefixes) + sequence(0);
   }
@@ -189,14 +191,16 @@ class Generator {
         "^",   "^",    "$",       "$",      "\\b",     "\\B",      "\\A",     "\\z",      "\\Z",
         "\\K", "\\1",  "(?i)",    "(?-i)",  "(?m)",    "(?<=a)",   "(?<=\\n)", "(?<!b)", "(?<=: )",
         "(?<!^)"};
-    static const std::vector<std::string> steering = {"(*ACCEPT)", "(*COMMIT)", "(*SKIP)", "(*PRUNE)",
-                                                      "(*FAIL)",   "(*THEN)",   "\\G"};
+    static const std::vector<std::string> steering = {"(*ACCEPT)", "(*COMMIT)", "(*SKIP)",   "(*PRUNE)", "(*FAIL)",
+                                                      "(*THEN)",   "\\G",       "(*MARK:m)", "(*:m)",
+                                                      "(*PRUNE:p)", "(*F)"};
     static const std::vector<std::string> quantifiers = {"", "", "", "", "*", "+", "?", "{0,3}", "{2}",
                                                          "*?", "+?", "*+", "{1,}", "??"};
     if (depth < 3 && chance(5)) {
-      static const std::vector<std::string> opens = {"(", "(?:", "(?=", "(?!", "(?>", "(?<n>", "(?i:"};
+      static const std::vector<std::string> opens = {"(",    "(?:",  "(?=",  "(?!",   "(?>",
+                                                     "(?<n>", "(?i:", "(*pla:", "(*nla:", "(*atomic:"};
       const std::string open = pick(opens);
-      const bool assertion = open == "(?=" || open == "(?!";
+      const bool assertion = open == "(?=" || open == "(?!" || open == "(*pla:" || open == "(*nla:";
       return open + sequence(depth + 1) + ")" + (assertion ? "" : pick(quantifiers));
     }
     if (chance(30)) return pick(steering);

@@ -1,5 +1,7 @@
 #include "runtime/instance/upgrade/apply/start_conditions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -92,13 +94,63 @@ std::bitset<256> units(const std::optional<CodeUnit>& unit, bool either_case) {
   return bytes;
 }
 
-// A match attempted at a place the unanchored search would reach is the
-// match that search finds there, except where the pattern looks at where
-// the search began (\G) or steers the search itself: backtracking verbs
-// such as (*COMMIT) or (*SKIP), and settings such as (*CRLF). Those
-// patterns are left to the library.
-bool steers_the_search(std::string_view pattern) {
-  return pattern.find("(*") != std::string_view::npos || pattern.find("\\G") != std::string_view::npos;
+// What the pattern's own (*...) items and \G say about its searches.
+struct Steering {
+  // The pattern looks at where the search began (\G) or steers the search
+  // in a way an attempt at one place cannot show: (*COMMIT) and (*SKIP) end
+  // or move the whole search, (*NOTEMPTY_ATSTART) refuses an empty match
+  // where the search began, and any item not known here may do either.
+  bool search = false;
+  // The pattern sets its own newline convention, which moves line starts.
+  bool newline = false;
+};
+
+// The (*NAME...) items after which an attempt at a place the unanchored
+// search reaches is that search's attempt there: verbs that act within one
+// attempt, settings of the whole pattern, and assertions and groups
+// spelt with a name. Each is known by its name and the character after it.
+bool acts_within_an_attempt(std::string_view name, char next) {
+  static constexpr std::string_view kVerbs[] = {"ACCEPT", "FAIL", "F", "MARK", "", "PRUNE", "THEN"};
+  static constexpr std::string_view kSettings[] = {"UTF",        "UCP",          "NO_AUTO_POSSESS", "NO_DOTSTAR_ANCHOR",
+                                                   "NO_JIT",     "NO_START_OPT", "NOTEMPTY",        "BSR_ANYCRLF",
+                                                   "BSR_UNICODE"};
+  static constexpr std::string_view kLimits[] = {"LIMIT_HEAP", "LIMIT_MATCH", "LIMIT_DEPTH", "LIMIT_RECURSION"};
+  const auto among = [name](const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+  };
+  if (next == ')' || next == ':') {
+    if (among(kVerbs)) return true;
+  }
+  if (next == ')' && among(kSettings)) return true;
+  if (next == '=' && among(kLimits)) return true;
+  // Named assertions and groups such as (*pla:...) or (*atomic:...).
+  return next == ':' && !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c == '_' || (c >= 'a' && c <= 'z'); });
+}
+
+bool sets_newline(std::string_view name, char next) {
+  static constexpr std::string_view kNewlines[] = {"CR", "LF", "CRLF", "ANYCRLF", "ANY", "NUL"};
+  return next == ')' && std::find(std::begin(kNewlines), std::end(kNewlines), name) != std::end(kNewlines);
+}
+
+// Reads every "(*" of the pattern as the start of an item; one that is
+// not (inside a class, after a backslash) is taken for an unknown item.
+Steering steering_of(std::string_view pattern) {
+  Steering steering;
+  steering.search = pattern.find("\\G") != std::string_view::npos;
+  for (std::size_t at = pattern.find("(*"); at != std::string_view::npos; at = pattern.find("(*", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[end])) || pattern[end] == '_'))
+      ++end;
+    const std::string_view name = pattern.substr(at + 2, end - at - 2);
+    const char next = end < pattern.size() ? pattern[end] : '\0';
+    if (sets_newline(name, next)) {
+      steering.newline = true;
+    } else if (!acts_within_an_attempt(name, next)) {
+      steering.search = true;
+    }
+  }
+  return steering;
 }
 
 bool newline_is_line_feed() {
@@ -142,8 +194,9 @@ StartConditions read_start_conditions(const pcre2_code* code, std::string_view p
   conditions.required = units(required, required_in_either_case);
   if (first_in_either_case) conditions.rescanned_first = conditions.first;
   if (required_in_either_case) conditions.rescanned_required = required->unit;
-  conditions.own_scan = (first_in_either_case || required_in_either_case) && !steers_the_search(pattern) &&
-                        (!conditions.line_start || newline_is_line_feed());
+  const Steering steering = steering_of(pattern);
+  conditions.own_scan = (first_in_either_case || required_in_either_case) && !steering.search &&
+                        (!conditions.line_start || (newline_is_line_feed() && !steering.newline));
   return conditions;
 }
 

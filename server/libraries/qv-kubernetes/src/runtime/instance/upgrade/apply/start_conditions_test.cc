@@ -59,8 +59,17 @@ TEST(StartConditions, TakeAUnitInBothCasesOnlyWhereTheLibraryDoes) {
       {"(?i).+ing", true, "", "Gg", "", "g"},
       {"\\w+(?=:)", false, "", "", "", ""},
       {"(?i)x\xC3\xBC", true, "Xx", "", "Xx", ""},
+      // Items that act within one attempt, and settings of the whole pattern.
+      {"(?i)release(*PRUNE)", true, "Rr", "Ee", "Rr", "e"},
+      {"(*CRLF)(?i)release", true, "Rr", "Ee", "Rr", "e"},
+      {"(*UTF)(*LIMIT_MATCH=100)(?i)rel(*MARK:m)ease(*ACCEPT)", true, "Rr", "", "Rr", ""},
+      {"(*pla:(?i)r)(?i)release", true, "Rr", "Ee", "Rr", "e"},
       // Left to the library, which it steers or which tries one place.
       {"(?i)release(*COMMIT)", false, "Rr", "Ee", "Rr", "e"},
+      {"(?i)rel(*SKIP:m)ease", false, "Rr", "Ee", "Rr", "e"},
+      {"(*NOTEMPTY_ATSTART)(?i)release", false, "Rr", "Ee", "Rr", "e"},
+      {"(*CRLF)(?im)^\\s*release", false, "", "Ee", "", "e"},
+      {"(?i)rel\\(*ease", false, "Rr", "Ee", "Rr", "e"},
       {"(?i)rel\\Gease", false, "Rr", "Ee", "Rr", "e"},
       {"\\G(?i)release", false, "", "", "", ""},
       {"^(?i)release", false, "", "", "", ""},
