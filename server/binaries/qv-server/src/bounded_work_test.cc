@@ -79,6 +79,19 @@ std::string searches_without_match(int times, std::string_view anchor) {
          repeated(times - 1, "      - *" + std::string(anchor) + "\n");
 }
 
+// `upgrade` of the tree's kprofile to 1.1, stopped after kPatience seconds.
+Finished upgrade(const UpgradeTree& tree) {
+  return run_program({.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile",
+                                    tree.kprofile().string(), "--version", "1.1"},
+                      .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+}
+
+// `replay` of the repository, stopped after kPatience seconds.
+Finished replay(const GitRepository& repo) {
+  return run_program({.arguments = {"replay", "--repository", repo.root().string()},
+                      .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+}
+
 TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
   const std::string eighteen_a_lines = repeated(900, std::string(18, 'a') + "\n");
   const std::string backtracking_lines = repeated(8, std::string(18, 'a') + "\n") + "c\n";
@@ -135,10 +148,7 @@ TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
     UpgradeTree tree;
     tree.spec("1.1", c.spec);
     tree.profile({{"configs/app.yaml", c.file}});
-    const Finished finished = run_program(
-        {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
-                       "--version", "1.1"},
-         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+    const Finished finished = upgrade(tree);
     EXPECT_EQ(finished.out, "");
     EXPECT_THAT(c.errors, testing::Contains(finished.err));
     EXPECT_EQ(finished.code, 1);
@@ -166,10 +176,7 @@ TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
   UpgradeTree tree;
   tree.spec("1.1", modify_with(changes));
   tree.profile({{"configs/app.yaml", file}});
-  const Finished finished = run_program(
-      {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
-                     "--version", "1.1"},
-       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  const Finished finished = upgrade(tree);
   EXPECT_EQ(finished.err, "");
   EXPECT_EQ(finished.code, 0);
   EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
@@ -186,10 +193,7 @@ TEST(BoundedWork, EntriesThatReadOneFileAgainShareTheRoomItBringsOnce) {
   UpgradeTree tree;
   tree.spec("1.1", spec);
   tree.profile({{"configs/app.yaml", mapping}});
-  const Finished finished = run_program(
-      {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
-                     "--version", "1.1"},
-       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  const Finished finished = upgrade(tree);
   EXPECT_EQ(finished.out, "");
   EXPECT_THAT(work_limit_lines("1.1", "QQQ", work_limit(mapping.size())), testing::Contains(finished.err));
   EXPECT_EQ(finished.code, 1);
@@ -239,10 +243,7 @@ TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
     UpgradeTree tree;
     tree.spec("1.1", modify_with(c.changes));
     tree.profile({{"configs/app.yaml", c.file}});
-    const Finished finished = run_program(
-        {.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(), "--kprofile", tree.kprofile().string(),
-                       "--version", "1.1"},
-         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+    const Finished finished = upgrade(tree);
     EXPECT_EQ(finished.err, "");
     EXPECT_EQ(finished.code, 0);
     EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.upgraded}})) << "the kprofile file differs";
@@ -302,8 +303,7 @@ TEST(BoundedWork, ALongSoundHistoryIsReplayedClean) {
     repo.write_inventory(inventory(r));
     repo.release("1." + std::to_string(r) + ".0");
   }
-  const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
-                                         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  const Finished finished = replay(repo);
   EXPECT_EQ(finished.err, "");
   EXPECT_EQ(finished.out, "{\"mismatches\":[]}\n");
   EXPECT_EQ(finished.code, 0);
@@ -320,8 +320,7 @@ TEST(BoundedWork, AnAmplifyingHopEndsTheReplayWithItsLimit) {
   repo.write_spec("1.1.0", modify_with("      - &t {op: modify-text-if, pattern: 'a: 1', replacement: 'a: 1'}\n"
                                        "      - &y {op: remove-leaf-if, leaf: nothere}\n" +
                                        repeated(99, "      - *t\n      - *y\n")));
-  const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
-                                         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  const Finished finished = replay(repo);
   EXPECT_EQ(finished.out, "");
   EXPECT_THAT(work_limit_lines("1.1.0", "a: 1", work_limit(mapping.size())), testing::Contains(finished.err));
   EXPECT_EQ(finished.code, 1);
@@ -339,8 +338,7 @@ TEST(BoundedWork, TheHopsOfAReplayShareOneBudget) {
   repo.release("1.1.0");
   repo.write_spec("1.2.0", modify_with(searches_without_match(480, "s")));
   repo.write_inventory(inventory(2));
-  const Finished finished = run_program({.arguments = {"replay", "--repository", repo.root().string()},
-                                         .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
+  const Finished finished = replay(repo);
   EXPECT_EQ(finished.out, "");
   EXPECT_THAT(work_limit_lines("1.2.0", "QQQ", work_limit(2 * mapping.size())), testing::Contains(finished.err));
   EXPECT_EQ(finished.code, 1);
