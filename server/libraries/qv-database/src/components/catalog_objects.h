@@ -21,8 +21,8 @@ struct CatalogObject {
   friend auto operator<=>(const CatalogObject&, const CatalogObject&) = default;
 };
 
-// Each object once, ordered by kind and name.
-std::vector<CatalogObject> catalog_objects();
+// Each object once, ordered by kind and name; read from the catalog once.
+const std::vector<CatalogObject>& catalog_objects();
 
 // The objects as the rows of a VALUES list of (kind, name): the kind as
 // pg_class's relkind for tables ('r') and views ('v'), 'f' for a trigger
