@@ -218,7 +218,8 @@ qv_common::Result<std::string, std::string> read_bytes(const UniqueFd& file, Fou
   if (S_ISDIR(status.st_mode)) return qv_common::fail(os_error(EISDIR));
   if (!S_ISREG(status.st_mode)) return qv_common::fail(std::string("not a regular file"));
   if (found != nullptr) {
-    *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false, has_access_list(file.get())};
+    *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false, has_access_list(file.get()),
+              FileIdentity{status.st_dev, status.st_ino}};
   }
   std::string content(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t got = 0;
@@ -240,15 +241,16 @@ qv_common::Result<std::string, std::string> read_text(const fs::path& path, Foun
   return utf8_text(std::move(content));
 }
 
-qv_common::Result<std::string, std::string> read_text(const UniqueFd& file) {
-  QV_ASSIGN_OR_RETURN(std::string content, read_bytes(file));
+qv_common::Result<std::string, std::string> read_text(const UniqueFd& file, FoundFile* found) {
+  QV_ASSIGN_OR_RETURN(std::string content, read_bytes(file, found));
   return utf8_text(std::move(content));
 }
 
-qv_common::Result<std::string, std::string> read_text(const fs::path& path, const Containment& reads) {
+qv_common::Result<std::string, std::string> read_text(const fs::path& path, const Containment& reads,
+                                                      FoundFile* found) {
   Opened file = reads.open(path, kReadFlags);
   if (!file) return qv_common::fail(std::move(file).error().cause);
-  return read_text(*file);
+  return read_text(*file, found);
 }
 
 Done write_file(const fs::path& path, std::string_view content, AtLink at_link, const FoundFile* found) {
