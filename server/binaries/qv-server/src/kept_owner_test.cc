@@ -183,4 +183,75 @@ TEST(KeptOwner, InAFolderWithTheSetGroupIdBitAReplacedFileKeepsItsGroup) {
   }
 }
 
+// Who owns the files of the next test and runs the program on them: as
+// root, another user that is a member of a group besides its own; anyone
+// else runs it itself, with a group besides its own where it has one.
+Runner owning_runner() {
+  if (std::optional<Runner> member = member_runner()) return *member;
+  return Runner{{}, ::geteuid(), ::getegid(), ::getegid()};
+}
+
+// Gives `folder` and everything in it to the runner, when root runs the
+// test; another user owns what it made already.
+void hand_over(const fs::path& folder, const Runner& runner) {
+  if (::geteuid() != 0) return;
+  ASSERT_EQ(::lchown(folder.c_str(), runner.user, runner.own_group), 0) << folder;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), runner.user, runner.own_group), 0) << entry.path();
+  }
+}
+
+// A write by a user without CAP_FSETID, such as the file's own owner, clears
+// its set-user-ID bit and, when its group may execute it, its set-group-ID
+// bit: a file that `upgrade` replaces or modifies, and the digests document
+// that `digests --record` rewrites, keep them all the same, with the sticky
+// bit and the plain bits.
+TEST(KeptOwner, TheOwnerOfAFileKeepsItsSetIdAndStickyBits) {
+  const Runner runner = owning_runner();
+  const struct {
+    const char* name;
+    unsigned mode;
+  } modes[] = {
+      {"set-user-ID", 04755},
+      {"set-group-ID of a group of the runner", 02775},
+      {"sticky", 01755},
+      {"plain", 0640},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    const Ownership kept{runner.user, runner.member_group, m.mode};
+    UpgradeTree tree;
+    write_upgrader(tree);
+    hand_over(tree.kprofile().parent_path(), runner);
+    const fs::path app = tree.kprofile() / "configs/app.yaml";
+    const fs::path db = tree.kprofile() / "configs/db.yaml";
+    give(app, kept);
+    give(db, kept);
+    const Finished upgraded = run_program({.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(),
+                                                         "--kprofile", tree.kprofile().string(), "--version", "1.1"},
+                                           .launcher = runner.launcher});
+    ASSERT_EQ(upgraded.code, 0) << upgraded.err;
+    EXPECT_EQ(tree.profile_files().at("configs/app.yaml"), "app: 2\n");
+    EXPECT_EQ(tree.profile_files().at("configs/db.yaml"), "a: 2\n");
+    EXPECT_EQ(ownership_of(app), kept);
+    EXPECT_EQ(ownership_of(db), kept);
+
+    GitRepository repo;
+    repo.release_small_kprofile("1.0.0");
+    repo.write_inventory(
+        "schema: 1\nversions:\n  - {version: 1.1.0, upgrader: false}\n  - {version: 1.0.0, upgrader: false}\n");
+    const fs::path digests = repo.write_digests("versions:\n  0.9.0: {eks: abc}\n");
+    // git works in a repository of the runner's, with a home it may read.
+    hand_over(repo.root(), runner);
+    give(digests, kept);
+    const Finished recorded =
+        run_program({.arguments = {"digests", "--repository", repo.root().string(), "--record"},
+                     .environment = {{"HOME", repo.root().string()}},
+                     .launcher = runner.launcher});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("\"recorded\":1"), std::string::npos) << recorded.out;
+    EXPECT_EQ(ownership_of(digests), kept);
+  }
+}
+
 }  // namespace

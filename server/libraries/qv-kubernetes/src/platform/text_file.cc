@@ -30,12 +30,17 @@ constexpr int kMaxLinks = 40;
 // Room left in a file name for the temporary name's suffix.
 constexpr std::size_t kMaxTempStem = 200;
 
-// Writes `content` to the new file `fd` and closes it; a close can be the
-// first to report a failed write.
-Done write_and_close(UniqueFd fd, std::string_view content) {
-  QV_RETURN_IF_ERROR(write_all(fd.get(), content));
+// Closes the written file `fd`; a close can be the first to report a failed
+// write.
+Done close_written(UniqueFd fd) {
   if (::close(fd.release()) != 0) return qv_common::fail(os_error(errno));
   return {};
+}
+
+// Writes `content` to the new file `fd` and closes it.
+Done write_and_close(UniqueFd fd, std::string_view content) {
+  QV_RETURN_IF_ERROR(write_all(fd.get(), content));
+  return close_written(std::move(fd));
 }
 
 // The path a chain of links at `path` ends at: `path` itself when it is no
@@ -133,6 +138,17 @@ Done keep_permissions(int fd, const fs::path& path, const Kept& kept) {
   return {};
 }
 
+// Gives the written file `fd` back the set-user-ID and set-group-ID bits of
+// `mode`: a write by a process without CAP_FSETID (the file's own owner,
+// say) clears the set-user-ID bit, and the set-group-ID bit of a file its
+// group may execute. The mode's other bits, and so an access control list's
+// mask, stay as they are.
+Done keep_set_id_bits(int fd, mode_t mode) {
+  if ((mode & (S_ISUID | S_ISGID)) == 0) return {};
+  if (::fchmod(fd, mode) != 0) return qv_common::fail(os_error(errno));
+  return {};
+}
+
 // Writes a temporary file beside `path` and renames it over `path`, which is
 // then replaced as a whole; with `kept` the new file takes the old one's
 // permission bits, owner, group and access control list, else what a new
@@ -148,11 +164,15 @@ Done replace(const fs::path& path, std::string_view content, std::optional<Kept>
   RemovedUnlessKept written(temporary);
   if (kept) {
     // A change of owner clears the set-user-ID and set-group-ID bits: the
-    // mode comes after it.
+    // mode comes after it. Both come before the content, so that no one the
+    // old file kept out reads it meanwhile; the bits the write clears come
+    // back after it.
     keep_owner(fd.get(), path, kept->owner, kept->group);
     QV_RETURN_IF_ERROR(keep_permissions(fd.get(), path, *kept));
   }
-  QV_RETURN_IF_ERROR(write_and_close(std::move(fd), content));
+  QV_RETURN_IF_ERROR(write_all(fd.get(), content));
+  if (kept) QV_RETURN_IF_ERROR(keep_set_id_bits(fd.get(), kept->mode));
+  QV_RETURN_IF_ERROR(close_written(std::move(fd)));
   if (::rename(temporary.c_str(), path.c_str()) != 0) return qv_common::fail(os_error(errno));
   written.keep();
   return {};
@@ -198,7 +218,8 @@ qv_common::Result<std::string, std::string> read_bytes(const UniqueFd& file, Fou
   if (S_ISDIR(status.st_mode)) return qv_common::fail(os_error(EISDIR));
   if (!S_ISREG(status.st_mode)) return qv_common::fail(std::string("not a regular file"));
   if (found != nullptr) {
-    *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false, has_access_list(file.get())};
+    *found = {status.st_mode & 07777, status.st_uid, status.st_gid, false, has_access_list(file.get()),
+              FileIdentity{status.st_dev, status.st_ino}};
   }
   std::string content(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t got = 0;
@@ -220,15 +241,16 @@ qv_common::Result<std::string, std::string> read_text(const fs::path& path, Foun
   return utf8_text(std::move(content));
 }
 
-qv_common::Result<std::string, std::string> read_text(const UniqueFd& file) {
-  QV_ASSIGN_OR_RETURN(std::string content, read_bytes(file));
+qv_common::Result<std::string, std::string> read_text(const UniqueFd& file, FoundFile* found) {
+  QV_ASSIGN_OR_RETURN(std::string content, read_bytes(file, found));
   return utf8_text(std::move(content));
 }
 
-qv_common::Result<std::string, std::string> read_text(const fs::path& path, const Containment& reads) {
+qv_common::Result<std::string, std::string> read_text(const fs::path& path, const Containment& reads,
+                                                      FoundFile* found) {
   Opened file = reads.open(path, kReadFlags);
   if (!file) return qv_common::fail(std::move(file).error().cause);
-  return read_text(*file);
+  return read_text(*file, found);
 }
 
 Done write_file(const fs::path& path, std::string_view content, AtLink at_link, const FoundFile* found) {

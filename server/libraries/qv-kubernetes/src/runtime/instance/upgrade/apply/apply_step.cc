@@ -15,25 +15,18 @@ using core::system::exit::CommandError;
 using qv_common::fail;
 using spec::ActionKind;
 
-// Where `path` leads, links followed; the path itself when that cannot be
-// told.
-std::string resolved(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path.native() : target.native();
-}
-
 // A content file adds room to the work budget once per upgrade, as the file
-// its path leads to, so that content files linked to one file count it
-// once; reading it and writing it into the kprofile cost its bytes.
+// its read opened, so that content files linked to one file count it once;
+// reading it and writing it into the kprofile cost its bytes.
 qv_common::Result<StepResult, CommandError> write_content(store::Store& store, const std::filesystem::path& kupgrade,
                                                           std::string_view version, const plan::Step& step,
                                                           const EditContext& edits,
                                                           const platform::Containment& reads) {
   const std::filesystem::path content = catalog::content_path(kupgrade, version, step.family, step.variant);
-  auto text = platform::read_text(content, reads);
+  platform::FoundFile found;
+  auto text = platform::read_text(content, reads, &found);
   if (!text) return fail(UpgradeError::ContentReadFailed(std::string(version), platform::display(content), text.error()));
-  if (edits.files.first(resolved(content))) edits.work.grant_read(text->size());
+  if (edits.files.first(found.identity)) edits.work.grant_read(text->size());
   if (!edits.work.take(2 * text->size() * WorkBudget::kCopyByteCost)) {
     return fail(
         UpgradeError::ContentReadFailed(std::string(version), platform::display(content), edits.work.exceeded()));

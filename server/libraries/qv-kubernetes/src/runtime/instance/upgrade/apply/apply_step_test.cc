@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "backtrace_environment.h"
+#include "platform/inside.h"
 #include "platform/text_file.h"
+#include "test_support/deep_folders.h"
 #include "test_support/temp_folder.h"
 
 namespace runtime::instance::upgrade::apply {
@@ -65,9 +67,10 @@ class ApplyStep : public testing::Test {
   }
   bool profile_has(const std::string& relative) const { return fs::exists(kprofile() / relative); }
 
-  qv_common::Result<StepResult, core::system::exit::CommandError> apply(const plan::Step& step, bool by_file = false) {
+  qv_common::Result<StepResult, core::system::exit::CommandError> apply(const plan::Step& step, bool by_file = false,
+                                                                        const platform::Containment& reads = {}) {
     store_ = std::make_unique<RecordingStore>(kprofile(), by_file);
-    return apply_step(*store_, kupgrade(), kVersion, step, EditContext{patterns_, files_, work_});
+    return apply_step(*store_, kupgrade(), kVersion, step, EditContext{patterns_, files_, work_}, reads);
   }
   const std::vector<std::string>& calls() const { return store_->calls(); }
 
@@ -318,6 +321,43 @@ TEST_F(ApplyStep, ContentFilesLinkedToOneFileAddRoomOnce) {
                 (kupgrade() / "upgrades/1.1/configs/app_aks.yaml").string() +
                 "': work limit exceeded: the edit operations of one command took more than 8000 units of work.");
   EXPECT_EQ(profile_text("configs/app_aks.yaml"), "old\n");
+}
+
+// Links to one content file whose real path is longer than PATH_MAX, so
+// that it cannot be spelt as one path, add its room once all the same:
+// what counts is the file the read opened. So for the reads of `upgrade`,
+// which open anything, and for those of `replay`, which open only what lies
+// inside the upgrade tree.
+TEST_F(ApplyStep, LinksToAContentFileTooDeepToSpellAddItsRoomOnce) {
+  const std::string text = std::string(99, 'x') + "\n";
+  const test_support::DeepFolders deep(folder_.make_folder("kupgrade"));
+  deep.write("app.yaml", text);
+  fs::create_symlink(deep.relative(), kupgrade() / "D");
+  const fs::path configs = folder_.make_folder("kupgrade/upgrades/1.1/configs");
+  constexpr int kLinks = 8;
+  for (int i = 0; i < kLinks; ++i) {
+    fs::create_symlink("../../../D/app.yaml", configs / ("app_" + std::to_string(i) + ".yaml"));
+  }
+  const struct {
+    std::string name;
+    platform::Containment reads;
+  } containments[] = {
+      {"reads of anything", platform::Containment()},
+      {"reads inside the upgrade tree", platform::Containment(kupgrade())},
+  };
+  for (const auto& c : containments) {
+    SCOPED_TRACE(c.name);
+    files_ = FilesRead();
+    work_ = WorkBudget(0);
+    for (int i = 0; i < kLinks; ++i) {
+      const std::string variant = "app_" + std::to_string(i) + ".yaml";
+      auto result = apply(step_of(ActionKind::kCreate, variant), false, c.reads);
+      ASSERT_TRUE(result) << result.error().debug();
+      EXPECT_EQ(profile_text("configs/" + variant), text);
+      // 80 units a byte once, 2 units a byte for each copy.
+      EXPECT_EQ(work_.left(), 8000 - 200 * static_cast<std::uint64_t>(i + 1)) << variant;
+    }
+  }
 }
 
 TEST_F(ApplyStep, FolderAtTheStepsPath) {
