@@ -177,7 +177,7 @@ TEST_F(ReplayCommand, FailingUpgraderEndsTheReplayWithItsErrorOnly) {
 // provider whose template lacks the file, and the file as the template has it.
 TEST_F(ReplayCommand, AModifyOfAFileTheTemplateLacksNamesTheProvider) {
   write_diverging_release();
-  repo_.write_spec("1.1.0", "schema: 1\nconfigs:\n  gone.yaml: {gone.yaml: {action: modify, changes: []}}\n");
+  repo_.write_spec("1.1.0", std::string(kPartialSpec) + "  gone.yaml: {gone.yaml: {action: modify, changes: []}}\n");
   TempFolder temporary;
   const Finished finished = replay({}, {.environment = {{"TMPDIR", temporary.path().string()}}});
   const std::string named = std::regex_replace(finished.err, std::regex("qvk_kupgrader-[A-Za-z0-9]{6}/"), "<scratch>/");
