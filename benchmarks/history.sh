@@ -6,7 +6,8 @@
 # edits of one large config file, and 25 YAML edits of pod groups. Replay is
 # timed on the first 50, 100, 200 and 300 releases (the tag of the last one
 # checked out), so that its growth with the history shows: the time per
-# release should stay about the same.
+# release should stay about the same. Last, the space the last replay takes
+# in the temporary folder.
 # Usage: benchmarks/history.sh [runs] [release counts...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -134,3 +135,12 @@ for n in "${counts[@]}"; do
   ms=$(tr ' ' '\n' <<<"$times" | grep . | median)
   awk -v n="$n" -v t="$ms" 'BEGIN { printf "%4d releases %9d ms  %6.1f ms a release\n", n, t, t / n }'
 done
+
+# The scratch space of the last replay: it materialises every release's
+# kprofile and templates in the temporary folder as `templates` writes them
+# to its output, and then upgrades one provider's copy of a template at a
+# time beside them.
+"$tool" templates --repository "$repo" --output "$work/templates" >/dev/null
+bytes=$(du -s --block-size=1 "$work/templates" | cut -f1)
+awk -v n="$n" -v b="$bytes" \
+  'BEGIN { printf "scratch space of the replay of %d releases: %.0f MB, %.1f MB a release\n", n, b / 1e6, b / 1e6 / n }'

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,20 @@ TEST_F(ReplayCommand, FailingUpgraderEndsTheReplayWithItsErrorOnly) {
     EXPECT_EQ(finished.code, 1);
     EXPECT_FALSE(fs::exists(work_.path() / "diverged"));
   }
+}
+
+// The scratch copy is gone when the error prints: its path names the
+// provider whose template lacks the file, and the file as the template has it.
+TEST_F(ReplayCommand, AModifyOfAFileTheTemplateLacksNamesTheProvider) {
+  write_diverging_release();
+  repo_.write_spec("1.1.0", std::string(kPartialSpec) + "  gone.yaml: {gone.yaml: {action: modify, changes: []}}\n");
+  TempFolder temporary;
+  const Finished finished = replay({}, {.environment = {{"TMPDIR", temporary.path().string()}}});
+  const std::string named = std::regex_replace(finished.err, std::regex("qvk_kupgrader-[A-Za-z0-9]{6}/"), "<scratch>/");
+  EXPECT_EQ(named, upgrade_error_line(5348, "The upgrade to '1.1.0' modifies 'configs/gone.yaml', but its configmap '" +
+                                                temporary.path().string() +
+                                                "/<scratch>/eks/configs/gone.yaml' does not exist."));
+  EXPECT_EQ(finished.code, 1);
 }
 
 TEST_F(ReplayCommand, LeavesNoTemporaryFolderBehind) {

@@ -234,7 +234,8 @@ TEST_F(TemplatesCommand, OnlyATagGitDoesNotKnowCallsForFetchingTags) {
        "version needs its tag; fetch them with 'git fetch --tags'."},
       {"git missing from PATH", std::string(kTwoVersions),
        {.arguments = arguments, .environment = {{"PATH", empty_folder.string()}}},
-       "Could not read the kprofile of tag '1.0.0' from '<r>': No such file or directory."},
+       "Could not read the kprofile of tag '1.0.0' from '<r>': git is not on PATH (No such file or directory); "
+       "install git or add its folder to PATH."},
       {"a folder that holds no repository", std::string(kTwoVersions),
        {.arguments = {"templates", "--repository", no_git.string(), "--output", out}},
        "Could not read the kprofile of tag '1.0.0' from '" + no_git.string() +
@@ -245,7 +246,8 @@ TEST_F(TemplatesCommand, OnlyATagGitDoesNotKnowCallsForFetchingTags) {
        "'variant/resources/kprofile/assets/logo.txt': File too large."},
       {"a file as the output folder", std::string(kTwoVersions),
        {.arguments = {"templates", "--repository", repo_.root().string(), "--output", a_file.string()}},
-       "Could not read the kprofile of tag '1.0.0' from '<r>': Not a directory."},
+       "Could not read the kprofile of tag '1.0.0' from '<r>': could not make the folder '" + a_file.string() +
+           "': Not a directory."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

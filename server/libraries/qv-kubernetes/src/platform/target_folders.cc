@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -30,15 +32,21 @@ Done make_real_folder(const fs::path& folder) {
 
 }  // namespace
 
+// The cause names the folder that could not be made: the system's reason
+// alone ("Not a directory") does not say which of the target's folders, an
+// --output that is a file say, stood in the way.
 Done make_real_folders(const fs::path& base, const fs::path& relative) {
+  auto failed_at = [](const fs::path& folder, const std::string& cause) {
+    return qv_common::fail("could not make the folder '" + display(folder) + "': " + cause);
+  };
   std::error_code error;
   fs::create_directories(base, error);
-  if (error) return qv_common::fail(error.message());
+  if (error) return failed_at(base, error.message());
   fs::path folder = base;
   for (const fs::path& part : relative) {
     if (part.empty()) continue;
     folder /= part;
-    QV_RETURN_IF_ERROR(make_real_folder(folder));
+    if (auto made = make_real_folder(folder); !made) return failed_at(folder, made.error());
   }
   return {};
 }

@@ -119,8 +119,10 @@ qv_common::Result<std::vector<Mismatch>, CommandError> replay_all(const Sources&
     if (!scratch) {
       return fail(UpgradeError::OfflineTargetWriteFailed(platform::system_temp_folder(), scratch.error()));
     }
-    QV_ASSIGN_OR_RETURN(std::vector<Mismatch> found,
-                        replay(sources, templates, provider, scratch->path(), diverged, work));
+    // The provider names the folder its template is upgraded in, so a path
+    // that an error names tells whose template it was.
+    QV_ASSIGN_OR_RETURN(std::vector<Mismatch> found, replay(sources, templates, provider,
+                                                            scratch->path() / provider::as_str(provider), diverged, work));
     mismatches.insert(mismatches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   return mismatches;
