@@ -64,7 +64,8 @@ const Audit kAudits[] = {
 
 // The owner's code that runs in the upgrade's session: a trigger function,
 // and a function that leaves a table with its trigger, a function and an
-// operator in the session's temporary schema under the names the audits use.
+// operator in the session's temporary schema under the names the audits
+// use, and sets the session's search path to the home schema.
 const std::string kOwnersCode =
     "CREATE FUNCTION qv_apiserver.escalate_trigger() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
     "PERFORM qv_apiserver.escalate(); RETURN NEW; END $$; "
@@ -78,7 +79,7 @@ const std::string kOwnersCode =
     "CREATE FUNCTION pg_temp.concat_name(text, name) RETURNS text LANGUAGE plpgsql AS $f$ BEGIN "
     "PERFORM qv_apiserver.escalate(); RETURN 'the owner''s operator'; END $f$; "
     "CREATE OPERATOR pg_temp.|| (LEFTARG = text, RIGHTARG = name, FUNCTION = pg_temp.concat_name); "
-    "END IF; RETURN true; END $$";
+    "END IF; PERFORM pg_catalog.set_config('search_path', 'qv_apiserver, public', false); RETURN true; END $$";
 // The owner's view in place of the system table, which the upgrade reads as
 // the owner: it leaves the temporary objects.
 const std::string kOwnersView =
@@ -182,6 +183,30 @@ TEST_F(AuditedUpgrade, APinnedAuditLogsTheAdministratorsStatements) {
   run("DELETE FROM public.ddl_log");
   expect_upgrade(admin(), "ok");
   EXPECT_EQ(logged(administrators), "t");
+}
+
+// Each DDL statement of the upgrade's, as the audit sees it: the
+// administrator's search pg_catalog, then pg_temp, also after the owner's
+// code set the session's search path; the owner's search the home schema.
+TEST_F(AuditedUpgrade, TheAdministratorsStatementsSearchPgCatalogThenPgTemp) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_NO_FATAL_FAILURE(plant_escalate());
+  run_as_owner(kOwnersCode);
+  run_as_owner(kOwnersView);
+  run(audit_sql("INSERT INTO public.ddl_log VALUES (pg_catalog.format('%s as %s: %s', tg_tag, current_user, "
+                "pg_catalog.current_setting('search_path')))",
+                ""));
+  const std::string superuser = value("SELECT current_user");
+  expect_upgrade(admin(), "ok");
+  const std::string seen_as = "SELECT string_agg(DISTINCT entry, ' | ' ORDER BY entry) FROM public.ddl_log "
+                              "WHERE pg_catalog.split_part(entry, ': ', 1) LIKE '% as ";
+  EXPECT_EQ(value(seen_as + superuser + "'"),
+            "ALTER FUNCTION as " + superuser + ": pg_catalog, pg_temp | CREATE FUNCTION as " + superuser +
+                ": pg_catalog, pg_temp");
+  EXPECT_EQ(value("SELECT string_agg(DISTINCT pg_catalog.split_part(entry, ': ', 2), ' | ') FROM public.ddl_log "
+                  "WHERE pg_catalog.split_part(entry, ': ', 1) LIKE '% as " +
+                  owner() + "'"),
+            "qv_apiserver, pg_temp");
 }
 
 }  // namespace
