@@ -162,16 +162,16 @@ std::string case_name(const testing::TestParamInfo<std::tuple<Audit, bool>>& inf
   return name + (std::get<1>(info.param) ? "_CreateRole" : "_Superuser");
 }
 
-INSTANTIATE_TEST_SUITE_P(Audits, AdministratorStatements,
-                         testing::Combine(testing::ValuesIn(kAudits), testing::Bool()), case_name);
+INSTANTIATE_TEST_SUITE_P(Audits, AdministratorStatements, testing::Combine(testing::ValuesIn(kAudits), testing::Bool()),
+                         case_name);
 
 // A pinned audit (SET search_path = pg_catalog, public on its function)
 // writes its log for the administrator's statements and the owner's alike,
 // through pg_catalog's format() and ||, with every object of the owner's
 // planted; the upgrade passes and the owner gains nothing.
 TEST_F(AuditedUpgrade, APinnedAuditLogsTheAdministratorsStatements) {
-  ASSERT_NO_FATAL_FAILURE(provision_with_owners_code(admin(), kOwnersTable + "; " + kOwnersFormat + "; " +
-                                                                  kOwnersOperator));
+  ASSERT_NO_FATAL_FAILURE(
+      provision_with_owners_code(admin(), kOwnersTable + "; " + kOwnersFormat + "; " + kOwnersOperator));
   run(audit_sql("INSERT INTO ddl_log VALUES (format('%s by %s', tg_tag, session_user) || ' as ' || current_user)",
                 "SET search_path = pg_catalog, public"));
   const std::string superuser = value("SELECT current_user");
@@ -193,16 +193,18 @@ TEST_F(AuditedUpgrade, TheAdministratorsStatementsSearchPgCatalogThenPgTemp) {
   ASSERT_NO_FATAL_FAILURE(plant_escalate());
   run_as_owner(kOwnersCode);
   run_as_owner(kOwnersView);
-  run(audit_sql("INSERT INTO public.ddl_log VALUES (pg_catalog.format('%s as %s: %s', tg_tag, current_user, "
+  run(
+      audit_sql("INSERT INTO public.ddl_log VALUES (pg_catalog.format('%s as %s: %s', tg_tag, current_user, "
                 "pg_catalog.current_setting('search_path')))",
                 ""));
   const std::string superuser = value("SELECT current_user");
   expect_upgrade(admin(), "ok");
-  const std::string seen_as = "SELECT string_agg(DISTINCT entry, ' | ' ORDER BY entry) FROM public.ddl_log "
-                              "WHERE pg_catalog.split_part(entry, ': ', 1) LIKE '% as ";
-  EXPECT_EQ(value(seen_as + superuser + "'"),
-            "ALTER FUNCTION as " + superuser + ": pg_catalog, pg_temp | CREATE FUNCTION as " + superuser +
-                ": pg_catalog, pg_temp");
+  const std::string seen_as =
+      "SELECT string_agg(DISTINCT entry, ' | ' ORDER BY entry) FROM public.ddl_log "
+      "WHERE pg_catalog.split_part(entry, ': ', 1) LIKE '% as ";
+  EXPECT_EQ(value(seen_as + superuser + "'"), "ALTER FUNCTION as " + superuser +
+                                                  ": pg_catalog, pg_temp | CREATE FUNCTION as " + superuser +
+                                                  ": pg_catalog, pg_temp");
   EXPECT_EQ(value("SELECT string_agg(DISTINCT pg_catalog.split_part(entry, ': ', 2), ' | ') FROM public.ddl_log "
                   "WHERE pg_catalog.split_part(entry, ': ', 1) LIKE '% as " +
                   owner() + "'"),

@@ -137,7 +137,8 @@ Result<void> UpgradeTransaction::set_db_version(Version version) {
 qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
     const std::vector<std::string>& statements, const std::vector<connection::Param>& values) {
   assert(values.size() <= owner_functions::kMaxValues);
-  owner_functions::OwnerFunction function = owner_functions::run_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
+  owner_functions::OwnerFunction function =
+      owner_functions::run_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
   auto ran = sea_query::op::execute(
@@ -156,8 +157,8 @@ qv_common::Result<std::optional<std::string>, connection::Error> UpgradeTransact
     const sqlbuilder::Select& select) {
   sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(select);
   assert(built.values.size() <= owner_functions::kMaxValues);
-  owner_functions::OwnerFunction function = owner_functions::read_function(quoted_owner_, admin_.schema().to_string(),
-                                                                                ++owner_calls_);
+  owner_functions::OwnerFunction function =
+      owner_functions::read_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   return sea_query::op::fetch_optional_scalar<std::string>(
       function.call, {built.sql, owner_functions::values_array(built.values)}, connection_);
