@@ -16,6 +16,7 @@
 #include "platform/entry_names.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "qv_yaml/keyed_hash.h"
 #include "qv_yaml/parse.h"
 #include "runtime/instance/profile/bundle.h"
 #include "runtime/instance/upgrade/spec/read.h"
@@ -45,9 +46,9 @@ std::string entry_label(std::string_view family, std::string_view group, std::st
 }
 
 // The groups of one family of the dynamic reading by name, the first entry of
-// a name counting as for a lookup: found by hash, since a spec may name
-// hundreds of groups.
-using RawGroups = std::unordered_map<std::string_view, const qv_yaml::Value*>;
+// a name counting as for a lookup: found by the keyed hash of their names,
+// since a spec may name any number of groups.
+using RawGroups = std::unordered_map<std::string_view, const qv_yaml::Value*, qv_yaml::TextHash>;
 
 RawGroups raw_groups(const qv_yaml::Value& document, std::string_view family) {
   RawGroups groups;
