@@ -73,11 +73,12 @@ const qv_yaml::Value* raw_entry(const RawGroups& groups, std::string_view group,
   return node == nullptr ? nullptr : &node->untagged();
 }
 
-// A group that names one variant twice, in spellings the typed reading takes
-// as one name (123 and '123'), would keep only its later entry there and drop
-// the other silently: refused whichever entry comes first, as changes the
-// typed reading did not keep.
-Checked check_variants_named_once(const qv_yaml::Value& document, std::string_view version) {
+// A family that names one group twice, or a group one variant twice, in
+// spellings the typed reading takes as one name (123 and '123'), would keep
+// only the later entry there and drop the other silently: refused whichever
+// comes first. A group named twice is a key given twice in the family map;
+// a variant named twice, changes the typed reading did not keep.
+Checked check_names_given_once(const qv_yaml::Value& document, std::string_view version) {
   const std::array<std::pair<std::string_view, const qv_yaml::Value*>, 4> families = {
       {{"assets", entry_of(&document, "assets")},
        {"configs", entry_of(&document, "configs")},
@@ -85,13 +86,19 @@ Checked check_variants_named_once(const qv_yaml::Value& document, std::string_vi
        {"resolved/configs", entry_of(entry_of(&document, "resolved"), "configs")}}};
   for (const auto& [family, node] : families) {
     if (node == nullptr || !node->is_mapping()) continue;
+    std::set<std::string> groups;
     for (const auto& [group_key, group] : node->as_mapping()) {
+      const std::string group_name = qv_yaml::read::scalar_text(group_key).value_or("");
+      if (!groups.insert(group_name).second) {
+        return fail(UpgradeError::SpecParseFailed(
+            std::string(version),
+            fmt::format("duplicate entry with key \"{}\"{}", group_name, qv_yaml::location(group_key.mark()))));
+      }
       if (!group.is_mapping()) continue;
-      std::set<std::string> names;
+      std::set<std::string> variants;
       for (const auto& entry : group.as_mapping()) {
         auto name = qv_yaml::read::scalar_text(entry.first);
-        if (!name || names.insert(*name).second) continue;
-        const std::string group_name = qv_yaml::read::scalar_text(group_key).value_or("");
+        if (!name || variants.insert(*name).second) continue;
         return fail(UpgradeError::SpecChangesUnexpected(std::string(version), entry_label(family, group_name, *name)));
       }
     }
@@ -283,7 +290,7 @@ qv_common::Result<Spec, CommandError> load_spec(const fs::path& kupgrade, std::s
     return fail(UpgradeError::SpecParseFailed(v, unique.error()));
   }
 
-  QV_RETURN_IF_ERROR(check_variants_named_once(*typed_document, version));
+  QV_RETURN_IF_ERROR(check_names_given_once(*typed_document, version));
   QV_RETURN_IF_ERROR(check_changes(*spec, *typed_document, version));
   QV_RETURN_IF_ERROR(check_resolved(*spec, version));
   QV_RETURN_IF_ERROR(check_groups(*spec, version));

@@ -190,7 +190,7 @@ TEST(LoadSpec, ChangesUnderAnotherAction) {
   });
 }
 
-TEST(LoadSpec, AVariantNamedTwiceInAnySpelling) {
+TEST(LoadSpec, AVariantOrGroupNamedTwiceInAnySpelling) {
   // One name to the typed reading, which would keep only the later entry.
   const std::string message = "The upgrade spec of version '1.1' declares changes for '{}', whose action is not "
                               "'modify'.";
@@ -209,6 +209,17 @@ TEST(LoadSpec, AVariantNamedTwiceInAnySpelling) {
       {"a resolved entry", "schema: 1\nresolved:\n  configs:\n    '5':\n      5: " + changes +
                                "\n      '5': {action: retain}\n",
        {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "resolved/configs/5/5"), ""},
+  });
+  // A group named twice would drop the earlier group whole.
+  expect_failures({
+      {"a group named twice, plain first",
+       "schema: 1\nconfigs:\n  123:\n    '123': " + changes + "\n  '123':\n    '123': {action: retain}\n",
+       {}, "UpgradeError::5340",
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 5 column 3.", ""},
+      {"a resolved group named twice, quoted first",
+       "schema: 1\nresolved:\n  configs:\n    \"8\": {'8': {action: retain}}\n    8: {}\n",
+       {}, "UpgradeError::5340",
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"8\" at line 5 column 5.", ""},
   });
   // Names that only look alike stay two variants.
   const Tree distinct("schema: 1\nconfigs:\n  '123':\n    '123': {action: retain}\n    0x7B: {action: retain}\n");
