@@ -23,7 +23,6 @@ inline std::uint64_t process_hash(std::string_view bytes) { return keyed_hash(by
 
 // The process's keyed hash of text, for hash tables keyed by input text.
 struct TextHash {
-  using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return process_hash(text); }
 };
 
