@@ -452,6 +452,36 @@ TEST_F(MigrationFromVersionFour, ASuperusersVersionFourSchemaIsRefusedToAnAdmini
   EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
 }
 
+// An older release's administrator with CREATEROLE, a member of the owner,
+// provisioned and installed the version-4 schema and owns its objects; a
+// second administrator with CREATEROLE, also a member of the owner, cannot
+// take them over. It is told the grant that lets it, which CREATEROLE
+// allows it to run itself; nothing changes before, and the migration then
+// ends where a fresh install is.
+TEST_F(MigrationFromVersionFour, AnotherAdministratorsVersionFourSchemaNamesTheGrantThatLetsItBeTakenOver) {
+  const std::string old_admin = administrator("old", "CREATEROLE");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, role_name("old"), old_admin));
+  const std::string admin = administrator("admin", "CREATEROLE");
+  run("GRANT " + owner() + " TO " + role_name("admin"));
+  const std::string before = whole_state();
+  Finished refused = host(upgrade_args(admin));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, testing::HasSubstr(role_name("admin") +
+                                              " cannot take these over from the roles they belong to: " +
+                                              role_name("old") + ": function qv_apiserver."));
+  EXPECT_THAT(refused.err, testing::HasSubstr(", view qv_apiserver.global_status_summary, "));
+  const std::string grant = "GRANT " + role_name("old") + " TO " + role_name("admin");
+  EXPECT_THAT(refused.err, testing::HasSubstr("; " + grant + ", and run the upgrade again\\n"));
+  EXPECT_THAT(refused.err, testing::Not(testing::HasSubstr("superuser")));
+  EXPECT_EQ(whole_state(), before);
+  auto as_admin = connection::connect(admin);
+  ASSERT_TRUE(as_admin) << connection::describe(as_admin.error());
+  ASSERT_TRUE(as_admin->execute_script(grant));
+  Finished migrated = host(upgrade_args(admin));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
 // Shared by the migrations above: the schema, dumped and through the
 // catalogs, equals a fresh install but for the three kept columns.
 void MigrationFromVersionFour::expect_fresh_install_but_for_the_kept_metric_columns() {
