@@ -483,9 +483,10 @@ TEST_F(MigrationFromVersionFour, AnotherAdministratorsVersionFourSchemaNamesTheG
   expect_fresh_install_but_for_the_kept_metric_columns();
 }
 
-// A DBA's objects in another schema over the version-4 tables and views: a
-// monitoring view over projects, a materialized view over the view
-// projects_active, a function with an SQL-standard body. The migration
+// A DBA's objects in another schema over the version-4 tables, views and
+// functions: a monitoring view over projects, a materialized view over the
+// view projects_active, a function with an SQL-standard body, a trigger
+// that runs one of the catalog's trigger functions. The migration
 // would have to drop or alter what they use: `upgrader` is told each of them
 // before anything changes, and after they are dropped the migration passes.
 void MigrationFromVersionFour::expect_dbas_objects_named_then_migrated(const std::string& upgrader) {
@@ -493,20 +494,23 @@ void MigrationFromVersionFour::expect_dbas_objects_named_then_migrated(const std
       "CREATE SCHEMA dba; CREATE VIEW dba.projects_live AS SELECT id, name FROM qv_apiserver.projects; "
       "CREATE MATERIALIZED VIEW dba.active_count AS SELECT count(*) FROM qv_apiserver.projects_active; "
       "CREATE FUNCTION dba.group_count() RETURNS bigint LANGUAGE sql BEGIN ATOMIC SELECT count(*) FROM "
-      "qv_apiserver.groups; END");
+      "qv_apiserver.groups; END; CREATE TABLE dba.audit (n int); CREATE TRIGGER audit BEFORE UPDATE ON dba.audit "
+      "FOR EACH ROW EXECUTE FUNCTION qv_apiserver.functions__scd2_close_fn()");
   const std::string before = whole_state();
   Finished refused = host(upgrade_args(upgrader));
   EXPECT_EQ(refused.status, 1);
   EXPECT_THAT(refused.err,
-              testing::HasSubstr("the migration of the home schema qv_apiserver drops or alters tables and views that "
-                                 "objects of other schemas depend on: function dba.group_count() (on table "
-                                 "qv_apiserver.groups), materialized view dba.active_count (on view "
-                                 "qv_apiserver.projects_active), view dba.projects_live (on table "
+              testing::HasSubstr("the migration of the home schema qv_apiserver drops or alters tables, views and "
+                                 "functions that objects of other schemas depend on: function dba.group_count() (on "
+                                 "table qv_apiserver.groups), materialized view dba.active_count (on view "
+                                 "qv_apiserver.projects_active), trigger audit on table dba.audit (on function "
+                                 "qv_apiserver.functions__scd2_close_fn()), view dba.projects_live (on table "
                                  "qv_apiserver.projects); drop these objects before the migration and create them "
                                  "again after it"));
   EXPECT_EQ(value("SELECT value FROM quorvale_system WHERE name = 'db_version'"), "4");
   EXPECT_EQ(whole_state(), before);
-  run("DROP VIEW dba.projects_live; DROP MATERIALIZED VIEW dba.active_count; DROP FUNCTION dba.group_count()");
+  run("DROP VIEW dba.projects_live; DROP MATERIALIZED VIEW dba.active_count; DROP FUNCTION dba.group_count(); "
+      "DROP TRIGGER audit ON dba.audit");
   Finished migrated = host(upgrade_args(upgrader));
   EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
 }

@@ -216,10 +216,9 @@ Result<void> UpgradeTransaction::migrate(const SchemaSource& source, Version sto
 
 Result<void> UpgradeTransaction::refuse_outside_dependents(const std::vector<std::string>& pre,
                                                            const std::vector<Delta>& deltas) {
-  std::vector<std::string> relations = outside_dependents::altered_relations(pre);
-  for (const Delta& delta : deltas) append(relations, outside_dependents::altered_relations(delta.up));
-  return execute_refusals(
-      {outside_dependents::refuse_outside_dependents_sql(admin_.schema().to_string(), relations)});
+  std::vector<std::string> objects = outside_dependents::altered_objects(pre);
+  for (const Delta& delta : deltas) append(objects, outside_dependents::altered_objects(delta.up));
+  return execute_refusals({outside_dependents::refuse_outside_dependents_sql(admin_.schema().to_string(), objects)});
 }
 
 Result<void> UpgradeTransaction::upgrade_quorvale_edition() {
