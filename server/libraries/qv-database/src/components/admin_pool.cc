@@ -43,7 +43,7 @@ qv_common::Result<AdminPool, std::string> AdminPool::open(std::string_view conni
                                                           std::optional<config::schema::Schema> schema,
                                                           std::optional<RlsRoles> roles, pool::PoolOptions options) {
   if (!schema) return qv_common::fail(std::string(kNoSchema));
-  auto sessions = pool::session::session_conninfo(conninfo, {{"search_path", schema->to_string() + ",pg_temp"}});
+  auto sessions = pool::session::session_conninfo(conninfo, {{"search_path", "pg_catalog,pg_temp"}});
   if (!sessions) return qv_common::fail(connection::describe(sessions.error()));
   return AdminPool(std::move(*schema), std::move(roles), pool::Pool(std::move(*sessions), std::move(options)));
 }

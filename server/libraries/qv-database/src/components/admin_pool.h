@@ -47,9 +47,10 @@ inline constexpr std::string_view kNoRoles = "No RLS roles configured: the privi
 class AdminPool {
  public:
   // Refuses a configuration without home schema (kNoSchema) or with a
-  // malformed conninfo. Every session's search_path is the home schema, then
-  // pg_temp: the trigger functions that the upgrade creates keep it as their
-  // own, so that no temporary table of a writer stands in for a table.
+  // malformed conninfo. Every session's search_path is pg_catalog, then
+  // pg_temp: a name in a statement of the administrator's, or in what fires
+  // on one, finds nothing that the owner, or any role but a superuser, can
+  // create.
   static qv_common::Result<AdminPool, std::string> open(std::string_view conninfo,
                                                         std::optional<config::schema::Schema> schema,
                                                         std::optional<RlsRoles> roles, pool::PoolOptions options = {});

@@ -44,7 +44,10 @@ class UpgradeTransaction {
   // What the last upgrade on this transaction planned; none before planning.
   const std::optional<plan::RecordedPlan>& plan() const { return plan_; }
 
-  // The steps of the upgrade, in the order `run_upgrade` takes them.
+  // The steps of the upgrade, in the order `run_upgrade` takes them. Every
+  // statement that the administrator runs as itself, from the lock on,
+  // searches pg_catalog and then pg_temp alone, in a session cleared of what
+  // the owner's code may have left in it (owner_functions::clear_session_sql).
   Result<void> lock_schema_upgrades(const config::schema::Schema& schema);  // 5046 when held elsewhere
   // 5008, as provisioning refuses it, when an RLS role has LOGIN or a power
   // beyond row-level security, belongs to a role (but the across-projects
