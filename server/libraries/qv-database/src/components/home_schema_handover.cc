@@ -67,8 +67,8 @@ constexpr const char kUsedOutside[] =
 
 std::string hand_objects_to_owner_sql(std::string_view schema) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; grants text; superuser_needed boolean := false; BEGIN FOR item IN "
-                  "WITH RECURSIVE ") +
+      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; grants text; "
+                  "superuser_needed boolean := false; BEGIN FOR item IN WITH RECURSIVE ") +
           kCandidates + kParts + kUsedOutside +
           "SELECT c.kind, c.identity, o.rolname AS owner_name, holder.rolname AS holder_name, "
           "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes, "

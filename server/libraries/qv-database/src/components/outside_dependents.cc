@@ -115,8 +115,8 @@ std::string refuse_outside_dependents_sql(std::string_view schema, const std::ve
           "WHERE d.namespace IS DISTINCT FROM (SELECT oid FROM home) "
           "AND d.namespace IS DISTINCT FROM 'pg_toast'::pg_catalog.regnamespace GROUP BY 1) o; "
           "IF found IS NOT NULL THEN RAISE EXCEPTION 'the migration of the home schema % drops or alters tables, "
-          "views and functions that objects of other schemas depend on: %; drop these objects before the migration and create "
-          "them again after it', '{0}', found; END IF; END $$",
+          "views and functions that objects of other schemas depend on: %; drop these objects before the migration "
+          "and create them again after it', '{0}', found; END IF; END $$",
       {std::string(schema), array_literal(objects)});
 }
 

@@ -14,10 +14,11 @@
 
 namespace components::upgrade_privileges {
 
-// No row when the route is open, otherwise the privilege that is missing and the statement that grants it, "CREATE on schema <schema> ..."
-// when the administrator cannot act as the owner. $1 is the home schema;
-// a schema that does not exist fails the query. Reads pg_catalog alone, by
-// qualified names.
+// No row when the route is open, otherwise the privilege that is missing
+// and the statement that grants it ("CREATE on schema <schema> through its
+// owner ..." when the administrator cannot act as the owner). $1 is the
+// home schema; a schema that does not exist fails the query. Reads
+// pg_catalog alone, by qualified names.
 inline constexpr std::string_view kMissingPrivilegeQuery =
     "SELECT missing FROM (SELECT CASE "
     "WHEN NOT (a.rolsuper OR pg_catalog.pg_has_role(a.oid, o.oid, 'MEMBER')) THEN pg_catalog.format("
