@@ -12,7 +12,6 @@
 #include "error/db_error.h"
 #include "pool/pool.h"
 #include "result.h"
-#include "sqlbuilder/select.h"
 
 namespace components::provision {
 struct ProvisionRequest;
@@ -63,7 +62,9 @@ class AdminPool {
 
   // PostgreSQL 15 or later (5020; 5009 when the query fails).
   Result<void> check_pg_min_version() const;
-  // CREATE on the home schema for this login (5022; 5009 when the query fails).
+  // What the upgrade's route needs of this login and the home schema's owner
+  // (components/upgrade_privileges.h): 5022 naming the first privilege
+  // missing and how to grant it; 5009 when the query fails (no such schema).
   Result<void> check_upgrader_permissions() const;
   // The owner, the schema, the row-level-security roles and their memberships,
   // in one transaction (5008).
@@ -77,8 +78,5 @@ class AdminPool {
   std::optional<RlsRoles> roles_;
   pool::Pool pool_;
 };
-
-// SELECT has_schema_privilege(current_user, $1, $2) ($1 the schema, $2 "CREATE").
-sqlbuilder::Select create_privilege_query(const config::schema::Schema& schema);
 
 }  // namespace components::admin_pool

@@ -67,11 +67,12 @@ constexpr const char kUsedOutside[] =
 
 std::string hand_objects_to_owner_sql(std::string_view schema) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; BEGIN FOR item IN "
-                  "WITH RECURSIVE ") +
+      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; grants text; "
+                  "superuser_needed boolean := false; BEGIN FOR item IN WITH RECURSIVE ") +
           kCandidates + kParts + kUsedOutside +
           "SELECT c.kind, c.identity, o.rolname AS owner_name, holder.rolname AS holder_name, "
-          "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes "
+          "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes, "
+          "holder.rolsuper OR NOT admin.rolinherit AS superuser_needed "
           "FROM candidate c CROSS JOIN home h JOIN pg_catalog.pg_roles o ON o.oid = h.nspowner "
           "JOIN pg_catalog.pg_roles holder ON holder.oid = c.holder "
           "JOIN pg_catalog.pg_roles admin ON admin.rolname = CURRENT_USER "
@@ -85,10 +86,16 @@ std::string hand_objects_to_owner_sql(std::string_view schema) {
           "item.owner_name); "
           "ELSE refused := pg_catalog.concat(refused, CASE WHEN item.holder_name IS DISTINCT FROM refused_from "
           "THEN pg_catalog.concat(CASE WHEN refused IS NOT NULL THEN '; ' END, item.holder_name, ': ') ELSE ', ' END, "
-          "pg_catalog.lower(item.kind), ' ', item.identity); refused_from := item.holder_name; END IF; END LOOP; "
+          "pg_catalog.lower(item.kind), ' ', item.identity); "
+          "IF item.holder_name IS DISTINCT FROM refused_from THEN "
+          "grants := pg_catalog.concat_ws(', ', grants, pg_catalog.quote_ident(item.holder_name)); END IF; "
+          "superuser_needed := superuser_needed OR item.superuser_needed; refused_from := item.holder_name; END IF; "
+          "END LOOP; "
           "IF refused IS NOT NULL THEN RAISE EXCEPTION 'the upgrade hands the owner % of the home schema % the "
           "objects that the schema catalog defines there, and % cannot take these over from the roles they belong "
-          "to: %; run the upgrade as a superuser', owner_name, '{0}', CURRENT_USER, refused; END IF; END $$",
+          "to: %; %', owner_name, '{0}', CURRENT_USER, refused, CASE WHEN superuser_needed "
+          "THEN 'run the upgrade as a superuser' ELSE pg_catalog.format('GRANT %s TO %I, and run the upgrade again', "
+          "grants, CURRENT_USER) END; END IF; END $$",
       {std::string(schema), catalog_objects::values_sql(catalog_objects::catalog_objects())});
 }
 

@@ -6,6 +6,7 @@
 
 #include "components/home_schema_handover.h"
 #include "components/home_schema_refusals.h"
+#include "components/outside_dependents.h"
 #include "components/owner_functions.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
@@ -213,10 +214,18 @@ Result<void> UpgradeTransaction::migrate(const SchemaSource& source, Version sto
   std::vector<std::string> pre;
   for (const Delta& delta : std::views::reverse(deltas)) append(pre, delta.retired);
   append(pre, scripts.drops);
+  QV_RETURN_IF_ERROR(refuse_outside_dependents(pre, deltas));
   QV_RETURN_IF_ERROR(execute_as_owner(pre));
   for (const Delta& delta : deltas) QV_RETURN_IF_ERROR(execute_as_owner(delta.up));
   QV_RETURN_IF_ERROR(set_db_version(source.current_version()));
   return execute_as_owner(scripts.creates);
+}
+
+Result<void> UpgradeTransaction::refuse_outside_dependents(const std::vector<std::string>& pre,
+                                                           const std::vector<Delta>& deltas) {
+  std::vector<std::string> objects = outside_dependents::altered_objects(pre);
+  for (const Delta& delta : deltas) append(objects, outside_dependents::altered_objects(delta.up));
+  return execute_refusals({outside_dependents::refuse_outside_dependents_sql(admin_.schema().to_string(), objects)});
 }
 
 Result<void> UpgradeTransaction::upgrade_quorvale_edition() {

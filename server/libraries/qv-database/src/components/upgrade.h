@@ -108,6 +108,11 @@ class UpgradeTransaction {
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(std::vector<std::string> refusals);
   Result<void> migrate(const schema::source::SchemaSource& source, Version stored, const plan::Migrate& migrate);
+  // 5008 naming each object of another schema that depends on a table, view
+  // or function of the home schema that `pre` or the steps drop or alter
+  // (components/outside_dependents.h), before any of them runs.
+  Result<void> refuse_outside_dependents(const std::vector<std::string>& pre,
+                                         const std::vector<schema::source::Delta>& deltas);
 
   connection::Connection& connection_;
   const admin_pool::AdminPool& admin_;
