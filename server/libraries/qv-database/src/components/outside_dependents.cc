@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "components/dependent_namespace.h"
 #include "sqlbuilder/template.h"
 
 namespace components::outside_dependents {
@@ -71,29 +72,17 @@ constexpr const char kParts[] =
     "AND d.classid IN ('pg_catalog.pg_class'::pg_catalog.regclass, 'pg_catalog.pg_type'::pg_catalog.regclass)), ";
 // What depends on a part, with the relation it belongs to, when there is
 // one (a view's rule names the view), and its schema, when it has one.
-constexpr const char kDependents[] =
-    "dependent (root_catalog, root, classid, objid, relation, namespace) AS (SELECT DISTINCT p.root_catalog, "
-    "p.root, d.classid, d.objid, "
-    "CASE d.classid WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN "
-    "(SELECT r.ev_class FROM pg_catalog.pg_rewrite r WHERE r.oid = d.objid AND r.rulename = '_RETURN') END, "
-    "CASE d.classid WHEN 'pg_catalog.pg_class'::pg_catalog.regclass THEN "
-    "(SELECT relnamespace FROM pg_catalog.pg_class WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_type'::pg_catalog.regclass THEN "
-    "(SELECT typnamespace FROM pg_catalog.pg_type WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN "
-    "(SELECT pronamespace FROM pg_catalog.pg_proc WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN "
-    "(SELECT connamespace FROM pg_catalog.pg_constraint WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_trigger t "
-    "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_rewrite r "
-    "JOIN pg_catalog.pg_class c ON c.oid = r.ev_class WHERE r.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_attrdef a "
-    "JOIN pg_catalog.pg_class c ON c.oid = a.adrelid WHERE a.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_policy'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_policy y "
-    "JOIN pg_catalog.pg_class c ON c.oid = y.polrelid WHERE y.oid = d.objid) END "
-    "FROM part p JOIN pg_catalog.pg_depend d ON d.refclassid = p.catalog_id AND d.refobjid = p.oid "
-    "WHERE d.deptype = 'n') ";
+std::string dependents() {
+  return std::string(
+             "dependent (root_catalog, root, classid, objid, relation, namespace) AS (SELECT DISTINCT "
+             "p.root_catalog, p.root, d.classid, d.objid, "
+             "CASE d.classid WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN "
+             "(SELECT r.ev_class FROM pg_catalog.pg_rewrite r WHERE r.oid = d.objid AND r.rulename = '_RETURN') "
+             "END, ") +
+         dependent_namespace::kOfDependent +
+         " FROM part p JOIN pg_catalog.pg_depend d ON d.refclassid = p.catalog_id AND d.refobjid = p.oid "
+         "WHERE d.deptype = 'n') ";
+}
 
 }  // namespace
 
@@ -105,7 +94,7 @@ std::vector<std::string> altered_objects(const std::vector<std::string>& stateme
 
 std::string refuse_outside_dependents_sql(std::string_view schema, const std::vector<std::string>& objects) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE found text; BEGIN WITH RECURSIVE ") + kParts + kDependents +
+      std::string("DO $$ DECLARE found text; BEGIN WITH RECURSIVE ") + kParts + dependents() +
           "SELECT pg_catalog.string_agg(pg_catalog.format('%s (on %s)', object, roots), ', ' ORDER BY object) "
           "INTO found FROM (SELECT CASE WHEN d.relation IS NOT NULL THEN "
           "pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, d.relation, 0) "

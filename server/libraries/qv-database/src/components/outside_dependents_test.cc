@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection.h"
 #include "schema/current/source.h"
+#include "test_support/database_fixture.h"
 
 namespace components::outside_dependents {
 namespace {
@@ -50,6 +52,40 @@ TEST(AlteredObjects, OfTheMigrationFromVersionFour) {
   EXPECT_THAT(objects, testing::IsSupersetOf({"projects", "groups", "collections", "projects_active",
                                               "functions__scd2_close_fn"}));
   EXPECT_THAT(objects, testing::Not(testing::Contains("quorvale_system")));
+}
+
+class OutsideDependents : public test_support::DatabaseFixture {
+ protected:
+  // Runs `sql` in a session of the test database; a failure fails the test.
+  void run(const std::string& sql) {
+    auto session = connection::connect(conninfo());
+    ASSERT_TRUE(session) << connection::describe(session.error());
+    auto done = session->execute_script(sql);
+    ASSERT_TRUE(done) << connection::describe(done.error());
+  }
+
+  // "ok", or the error of the refusal for `objects` of the schema home.
+  std::string refusal(const std::vector<std::string>& objects) {
+    auto session = connection::connect(conninfo());
+    if (!session) return connection::describe(session.error());
+    auto done = session->execute_script(refuse_outside_dependents_sql("home", objects));
+    return done ? "ok" : connection::describe(done.error());
+  }
+};
+
+// Statistics objects on a table of the home schema whose expression calls
+// the schema's function: one in another schema is named; one in the home
+// schema is the schema's own, as a view there would be, and is not.
+TEST_F(OutsideDependents, NameStatisticsObjectsOfOtherSchemasAlone) {
+  ASSERT_NO_FATAL_FAILURE(
+      run("CREATE SCHEMA home; CREATE SCHEMA dba; "
+          "CREATE FUNCTION home.twice(n int) RETURNS int LANGUAGE sql IMMUTABLE RETURN n * 2; "
+          "CREATE TABLE home.runs (n int); CREATE STATISTICS home.runs_twice ON (home.twice(n)) FROM home.runs"));
+  EXPECT_EQ(refusal({"twice", "runs"}), "ok");
+  ASSERT_NO_FATAL_FAILURE(run("CREATE STATISTICS dba.runs_twice ON (home.twice(n)) FROM home.runs"));
+  const std::string refused = refusal({"twice"});
+  EXPECT_THAT(refused, testing::HasSubstr("objects of other schemas depend on: statistics object dba.runs_twice (on "
+                                          "function home.twice(integer)); drop these objects"));
 }
 
 }  // namespace
