@@ -154,6 +154,29 @@ TEST(UpgradeErrors, LoadingTheSpecFailsBeforeAnyFileIsTouched) {
   for (const ErrorCase& c : cases) expect_failure(c);
 }
 
+TEST(UpgradeErrors, AVariantOrGroupNamedTwiceIsRefusedInEitherOrderAndNothingIsWritten) {
+  // Every entry would edit a file, were the spec taken.
+  const Files profile = {{"configs/123", "a: 1\n"}, {"configs/app.yaml", "a: 1\n"}};
+  const std::string edit = "{action: modify, changes: [{op: remove-leaf-if, leaf: a}]}";
+  const std::string first = "schema: 1\nconfigs:\n  app.yaml:\n    app.yaml: " + edit + "\n  '123':\n";
+  const std::string message =
+      "The upgrade spec of version '1.1' declares changes for 'configs/123/123', whose action is not 'modify'.";
+  const ErrorCase cases[] = {
+      {"the plain key first", {{"upgrades/1.1.yaml", first + "    123: " + edit + "\n    '123': {action: retain}\n"}},
+       profile, 5346, message},
+      {"the quoted key first", {{"upgrades/1.1.yaml", first + "    '123': " + edit + "\n    123: {action: retain}\n"}},
+       profile, 5346, message},
+      {"both with changes", {{"upgrades/1.1.yaml", first + "    \"123\": " + edit + "\n    123: " + edit + "\n"}},
+       profile, 5346, message},
+  };
+  for (const ErrorCase& c : cases) expect_failure(c);
+  expect_failure({"a group named twice",
+                  {{"upgrades/1.1.yaml", first + "    '123': " + edit + "\n  123:\n    '123': {action: retain}\n"}},
+                  profile, 5340,
+                  "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 7 "
+                  "column 3."});
+}
+
 TEST(UpgradeErrors, AFailingStepEndsTheUpgradeAndLeavesTheEarlierStepsApplied) {
   const ErrorCase cases[] = {
       {"content that is not UTF-8",

@@ -237,6 +237,7 @@ class MigrationFromVersionFour : public schema_host_test::SchemaHostFixture {
   }
 
   void expect_fresh_install_but_for_the_kept_metric_columns();
+  void expect_dbas_objects_named_then_migrated(const std::string& upgrader);
 
   // The version-4 schema with 3000 more projects, each with the shared
   // system group, migrated by `login`: a fresh install, and a group each.
@@ -450,6 +451,99 @@ TEST_F(MigrationFromVersionFour, ASuperusersVersionFourSchemaIsRefusedToAnAdmini
   EXPECT_EQ(whole_state(), before);
   Finished migrated = host(upgrade_args(conninfo()));
   EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+}
+
+// An older release's administrator with CREATEROLE, a member of the owner,
+// provisioned and installed the version-4 schema and owns its objects; a
+// second administrator with CREATEROLE, also a member of the owner, cannot
+// take them over. It is told the grant that lets it, which CREATEROLE
+// allows it to run itself; nothing changes before, and the migration then
+// ends where a fresh install is.
+TEST_F(MigrationFromVersionFour, AnotherAdministratorsVersionFourSchemaNamesTheGrantThatLetsItBeTakenOver) {
+  const std::string old_admin = administrator("old", "CREATEROLE");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, role_name("old"), old_admin));
+  const std::string admin = administrator("admin", "CREATEROLE");
+  run("GRANT " + owner() + " TO " + role_name("admin"));
+  const std::string before = whole_state();
+  Finished refused = host(upgrade_args(admin));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, testing::HasSubstr(role_name("admin") +
+                                              " cannot take these over from the roles they belong to: " +
+                                              role_name("old") + ": function qv_apiserver."));
+  EXPECT_THAT(refused.err, testing::HasSubstr(", view qv_apiserver.global_status_summary, "));
+  const std::string grant = "GRANT " + role_name("old") + " TO " + role_name("admin");
+  EXPECT_THAT(refused.err, testing::HasSubstr("; " + grant + ", and run the upgrade again\\n"));
+  EXPECT_THAT(refused.err, testing::Not(testing::HasSubstr("superuser")));
+  EXPECT_EQ(whole_state(), before);
+  auto as_admin = connection::connect(admin);
+  ASSERT_TRUE(as_admin) << connection::describe(as_admin.error());
+  ASSERT_TRUE(as_admin->execute_script(grant));
+  Finished migrated = host(upgrade_args(admin));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  expect_fresh_install_but_for_the_kept_metric_columns();
+}
+
+// A DBA's objects in another schema over the version-4 tables, views and
+// functions: a monitoring view over projects, a materialized view over the
+// view projects_active, a function with an SQL-standard body, a trigger
+// that runs one of the catalog's trigger functions. The migration
+// would have to drop or alter what they use: `upgrader` is told each of them
+// before anything changes, and after they are dropped the migration passes.
+void MigrationFromVersionFour::expect_dbas_objects_named_then_migrated(const std::string& upgrader) {
+  run(
+      "CREATE SCHEMA dba; CREATE VIEW dba.projects_live AS SELECT id, name FROM qv_apiserver.projects; "
+      "CREATE MATERIALIZED VIEW dba.active_count AS SELECT count(*) FROM qv_apiserver.projects_active; "
+      "CREATE FUNCTION dba.group_count() RETURNS bigint LANGUAGE sql BEGIN ATOMIC SELECT count(*) FROM "
+      "qv_apiserver.groups; END; CREATE TABLE dba.audit (n int); CREATE TRIGGER audit BEFORE UPDATE ON dba.audit "
+      "FOR EACH ROW EXECUTE FUNCTION qv_apiserver.functions__scd2_close_fn()");
+  const std::string before = whole_state();
+  Finished refused = host(upgrade_args(upgrader));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err,
+              testing::HasSubstr("the migration of the home schema qv_apiserver drops or alters tables, views and "
+                                 "functions that objects of other schemas depend on: function dba.group_count() (on "
+                                 "table qv_apiserver.groups), materialized view dba.active_count (on view "
+                                 "qv_apiserver.projects_active), trigger audit on table dba.audit (on function "
+                                 "qv_apiserver.functions__scd2_close_fn()), view dba.projects_live (on table "
+                                 "qv_apiserver.projects); drop these objects before the migration and create them "
+                                 "again after it"));
+  EXPECT_EQ(value("SELECT value FROM quorvale_system WHERE name = 'db_version'"), "4");
+  EXPECT_EQ(whole_state(), before);
+  run("DROP VIEW dba.projects_live; DROP MATERIALIZED VIEW dba.active_count; DROP FUNCTION dba.group_count(); "
+      "DROP TRIGGER audit ON dba.audit");
+  Finished migrated = host(upgrade_args(upgrader));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+}
+
+TEST_F(MigrationFromVersionFour, ADbasViewsOverTheVersionFourTablesAreNamedToASuperuser) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  expect_dbas_objects_named_then_migrated(conninfo());
+}
+
+TEST_F(MigrationFromVersionFour, ADbasViewsOverTheVersionFourTablesAreNamedToAnAdministrator) {
+  const std::string admin = administrator("admin", "CREATEROLE");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, "", admin));
+  expect_dbas_objects_named_then_migrated(admin);
+}
+
+// The hand-over leaves a superuser's table that another schema's view uses
+// to the superuser, where the owner could not alter it: the view is named
+// instead.
+TEST_F(MigrationFromVersionFour, ADbasViewsOverASuperusersVersionFourTablesAreNamed) {
+  ASSERT_NO_FATAL_FAILURE(version_four({}, value("SELECT current_user")));
+  expect_dbas_objects_named_then_migrated(conninfo());
+}
+
+// What uses only what the steps leave alone (the system table, a table
+// of the DBA's own) is no obstacle, and stays.
+TEST_F(MigrationFromVersionFour, ADbasViewOverWhatTheStepsLeaveAloneStays) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  run("CREATE SCHEMA dba; CREATE TABLE dba.notes (n text); CREATE VIEW dba.versions AS SELECT s.name, s.value, "
+      "n.n FROM qv_apiserver.quorvale_system s CROSS JOIN dba.notes n");
+  Finished migrated = host(upgrade_args(conninfo()));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+  EXPECT_EQ(value("SELECT count(*) FROM dba.versions WHERE name = 'db_version'"), "0");
+  EXPECT_EQ(value("SELECT to_regclass('dba.versions') IS NOT NULL"), "t");
 }
 
 // Shared by the migrations above: the schema, dumped and through the

@@ -4,12 +4,14 @@
 
 #include "components/provision.h"
 #include "components/sql.h"
+#include "components/upgrade_privileges.h"
 #include "config/name.h"
 #include "connection/password.h"
+#include "connection/pg_connection_ext.h"
+#include "connection/transaction.h"
 #include "pool/session.h"
 #include "pool/state.h"
-#include "sea_query/catalog.h"
-#include "sea_query/executor.h"
+#include "sea_query/op.h"
 
 namespace components::admin_pool {
 namespace {
@@ -41,7 +43,7 @@ qv_common::Result<AdminPool, std::string> AdminPool::open(std::string_view conni
                                                           std::optional<config::schema::Schema> schema,
                                                           std::optional<RlsRoles> roles, pool::PoolOptions options) {
   if (!schema) return qv_common::fail(std::string(kNoSchema));
-  auto sessions = pool::session::session_conninfo(conninfo, {{"search_path", schema->to_string() + ",pg_temp"}});
+  auto sessions = pool::session::session_conninfo(conninfo, {{"search_path", "pg_catalog,pg_temp"}});
   if (!sessions) return qv_common::fail(connection::describe(sessions.error()));
   return AdminPool(std::move(*schema), std::move(roles), pool::Pool(std::move(*sessions), std::move(options)));
 }
@@ -53,26 +55,28 @@ qv_common::Result<RlsRoles, std::string> AdminPool::roles() const {
 
 Result<void> AdminPool::check_pg_min_version() const { return pool::state::check_pg_min_version(pool_); }
 
+// The query reads pg_catalog under a search path of pg_catalog alone, in a
+// transaction that changes nothing.
 Result<void> AdminPool::check_upgrader_permissions() const {
-  auto allowed =
-      sea_query::executor::PoolExecutor(pool_).run_fetch_optional_scalar<bool>(create_privilege_query(schema_)).get();
-  if (!allowed) return qv_common::fail(error::read_failed(std::move(allowed).error()));
-  if (allowed->value_or(false)) return {};
-  return qv_common::fail(error::missing_privilege("CREATE on schema " + schema_.to_string()));
+  auto missing = [&]() -> qv_common::Result<std::optional<std::string>, connection::Error> {
+    QV_ASSIGN_OR_RETURN(pool::Lease lease, pool_.acquire());
+    QV_ASSIGN_OR_RETURN(connection::Transaction transaction, connection::Transaction::begin(*lease));
+    QV_RETURN_IF_ERROR(connection::execute_batch(*lease, {std::string(sql::kCatalogOnlySearchPath)}));
+    QV_ASSIGN_OR_RETURN(std::optional<std::string> privilege,
+                        sea_query::op::fetch_optional_scalar<std::string>(
+                            std::string(upgrade_privileges::kMissingPrivilegeQuery), {schema_.to_string()}, *lease));
+    QV_RETURN_IF_ERROR(transaction.rollback());
+    return privilege;
+  }();
+  if (!missing) return qv_common::fail(error::read_failed(std::move(missing).error()));
+  if (!*missing) return {};
+  return qv_common::fail(error::missing_privilege(std::move(**missing)));
 }
 
 Result<void> AdminPool::provision_schema(const provision::ProvisionRequest& request) const {
   QV_ASSIGN_OR_RETURN(std::string password_hash, owner_password_hash(pool_, request));
   return sql::execute_batch_tx_with_secrets(pool_, provision::provision_batch(request),
                                             {{std::string(sql::kOwnerPasswordSetting), std::move(password_hash)}});
-}
-
-sqlbuilder::Select create_privilege_query(const config::schema::Schema& schema) {
-  using sqlbuilder::val;
-  sqlbuilder::Select select;
-  select.expr(sqlbuilder::func("has_schema_privilege", {sea_query::catalog::current_user(), val(schema.to_string()),
-                                                        val(std::string("CREATE"))}));
-  return select;
 }
 
 }  // namespace components::admin_pool

@@ -12,7 +12,6 @@
 #include "error/db_error.h"
 #include "pool/pool.h"
 #include "result.h"
-#include "sqlbuilder/select.h"
 
 namespace components::provision {
 struct ProvisionRequest;
@@ -48,9 +47,10 @@ inline constexpr std::string_view kNoRoles = "No RLS roles configured: the privi
 class AdminPool {
  public:
   // Refuses a configuration without home schema (kNoSchema) or with a
-  // malformed conninfo. Every session's search_path is the home schema, then
-  // pg_temp: the trigger functions that the upgrade creates keep it as their
-  // own, so that no temporary table of a writer stands in for a table.
+  // malformed conninfo. Every session's search_path is pg_catalog, then
+  // pg_temp: a name in a statement of the administrator's, or in what fires
+  // on one, finds nothing that the owner, or any role but a superuser, can
+  // create.
   static qv_common::Result<AdminPool, std::string> open(std::string_view conninfo,
                                                         std::optional<config::schema::Schema> schema,
                                                         std::optional<RlsRoles> roles, pool::PoolOptions options = {});
@@ -62,7 +62,9 @@ class AdminPool {
 
   // PostgreSQL 15 or later (5020; 5009 when the query fails).
   Result<void> check_pg_min_version() const;
-  // CREATE on the home schema for this login (5022; 5009 when the query fails).
+  // What the upgrade's route needs of this login and the home schema's owner
+  // (components/upgrade_privileges.h): 5022 naming the first privilege
+  // missing and how to grant it; 5009 when the query fails (no such schema).
   Result<void> check_upgrader_permissions() const;
   // The owner, the schema, the row-level-security roles and their memberships,
   // in one transaction (5008).
@@ -76,8 +78,5 @@ class AdminPool {
   std::optional<RlsRoles> roles_;
   pool::Pool pool_;
 };
-
-// SELECT has_schema_privilege(current_user, $1, $2) ($1 the schema, $2 "CREATE").
-sqlbuilder::Select create_privilege_query(const config::schema::Schema& schema);
 
 }  // namespace components::admin_pool

@@ -1,6 +1,7 @@
 #include "components/home_schema_handover.h"
 
 #include "components/catalog_objects.h"
+#include "components/dependent_namespace.h"
 #include "sqlbuilder/template.h"
 
 namespace components::home_schema_handover {
@@ -38,40 +39,27 @@ constexpr const char kParts[] =
 // The candidates that an object outside the home schema depends on, through
 // any part; an object whose schema is not known here counts as outside, and
 // one in pg_toast (a toast table's index) as inside: no one creates there.
-constexpr const char kUsedOutside[] =
-    "used_outside (catalog_id, oid) AS (SELECT p.root_catalog, p.root FROM part p "
-    "JOIN pg_catalog.pg_depend d ON d.refclassid = p.catalog_id AND d.refobjid = p.oid "
-    "CROSS JOIN LATERAL (SELECT CASE d.classid "
-    "WHEN 'pg_catalog.pg_class'::pg_catalog.regclass THEN "
-    "(SELECT relnamespace FROM pg_catalog.pg_class WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_type'::pg_catalog.regclass THEN "
-    "(SELECT typnamespace FROM pg_catalog.pg_type WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN "
-    "(SELECT pronamespace FROM pg_catalog.pg_proc WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN "
-    "(SELECT connamespace FROM pg_catalog.pg_constraint WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_statistic_ext'::pg_catalog.regclass THEN "
-    "(SELECT stxnamespace FROM pg_catalog.pg_statistic_ext WHERE oid = d.objid) "
-    "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_trigger t "
-    "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_rewrite r "
-    "JOIN pg_catalog.pg_class c ON c.oid = r.ev_class WHERE r.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_attrdef a "
-    "JOIN pg_catalog.pg_class c ON c.oid = a.adrelid WHERE a.oid = d.objid) "
-    "WHEN 'pg_catalog.pg_policy'::pg_catalog.regclass THEN (SELECT c.relnamespace FROM pg_catalog.pg_policy y "
-    "JOIN pg_catalog.pg_class c ON c.oid = y.polrelid WHERE y.oid = d.objid) END) dependent (namespace) "
-    "WHERE d.deptype IN ('n', 'a') AND dependent.namespace IS DISTINCT FROM (SELECT oid FROM home) "
-    "AND dependent.namespace IS DISTINCT FROM 'pg_toast'::pg_catalog.regnamespace) ";
+std::string used_outside() {
+  return std::string(
+             "used_outside (catalog_id, oid) AS (SELECT p.root_catalog, p.root FROM part p "
+             "JOIN pg_catalog.pg_depend d ON d.refclassid = p.catalog_id AND d.refobjid = p.oid "
+             "CROSS JOIN LATERAL (SELECT ") +
+         dependent_namespace::kOfDependent +
+         ") dependent (namespace) WHERE d.deptype IN ('n', 'a') "
+         "AND dependent.namespace IS DISTINCT FROM (SELECT oid FROM home) "
+         "AND dependent.namespace IS DISTINCT FROM 'pg_toast'::pg_catalog.regnamespace) ";
+}
 
 }  // namespace
 
 std::string hand_objects_to_owner_sql(std::string_view schema) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; BEGIN FOR item IN "
-                  "WITH RECURSIVE ") +
-          kCandidates + kParts + kUsedOutside +
+      std::string("DO $$ DECLARE item record; owner_name name; refused text; refused_from name; grants text; "
+                  "superuser_needed boolean := false; BEGIN FOR item IN WITH RECURSIVE ") +
+          kCandidates + kParts + used_outside() +
           "SELECT c.kind, c.identity, o.rolname AS owner_name, holder.rolname AS holder_name, "
-          "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes "
+          "admin.rolsuper OR pg_catalog.pg_has_role(admin.oid, holder.oid, 'USAGE') AS takes, "
+          "holder.rolsuper OR NOT admin.rolinherit AS superuser_needed "
           "FROM candidate c CROSS JOIN home h JOIN pg_catalog.pg_roles o ON o.oid = h.nspowner "
           "JOIN pg_catalog.pg_roles holder ON holder.oid = c.holder "
           "JOIN pg_catalog.pg_roles admin ON admin.rolname = CURRENT_USER "
@@ -85,10 +73,16 @@ std::string hand_objects_to_owner_sql(std::string_view schema) {
           "item.owner_name); "
           "ELSE refused := pg_catalog.concat(refused, CASE WHEN item.holder_name IS DISTINCT FROM refused_from "
           "THEN pg_catalog.concat(CASE WHEN refused IS NOT NULL THEN '; ' END, item.holder_name, ': ') ELSE ', ' END, "
-          "pg_catalog.lower(item.kind), ' ', item.identity); refused_from := item.holder_name; END IF; END LOOP; "
+          "pg_catalog.lower(item.kind), ' ', item.identity); "
+          "IF item.holder_name IS DISTINCT FROM refused_from THEN "
+          "grants := pg_catalog.concat_ws(', ', grants, pg_catalog.quote_ident(item.holder_name)); END IF; "
+          "superuser_needed := superuser_needed OR item.superuser_needed; refused_from := item.holder_name; END IF; "
+          "END LOOP; "
           "IF refused IS NOT NULL THEN RAISE EXCEPTION 'the upgrade hands the owner % of the home schema % the "
           "objects that the schema catalog defines there, and % cannot take these over from the roles they belong "
-          "to: %; run the upgrade as a superuser', owner_name, '{0}', CURRENT_USER, refused; END IF; END $$",
+          "to: %; %', owner_name, '{0}', CURRENT_USER, refused, CASE WHEN superuser_needed "
+          "THEN 'run the upgrade as a superuser' ELSE pg_catalog.format('GRANT %s TO %I, and run the upgrade again', "
+          "grants, CURRENT_USER) END; END IF; END $$",
       {std::string(schema), catalog_objects::values_sql(catalog_objects::catalog_objects())});
 }
 

@@ -26,8 +26,11 @@ namespace components::home_schema_handover {
 // runs there, in other sessions, with their powers. Indexes and sequences
 // follow their tables. When this login is no superuser and cannot take
 // over such an object (it has not the privileges of the role it belongs
-// to, a superuser say), it raises an exception naming each of them and
-// saying to run the upgrade as a superuser, and hands over nothing.
+// to), it raises an exception naming each of them, and hands over nothing.
+// The exception ends with the GRANT of those roles to this login, which
+// lets it take them over, when none is a superuser and this login inherits
+// the privileges of its roles; otherwise with "run the upgrade as a
+// superuser".
 // `schema` is written in verbatim (config::name checks it).
 std::string hand_objects_to_owner_sql(std::string_view schema);
 

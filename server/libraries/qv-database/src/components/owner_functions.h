@@ -9,17 +9,23 @@
 // security-definer function, for every function it calls too.
 //
 // The owner owns them and may change them while they run, so each call has
-// a function of its own, made anew, its name numbered by the call (an
-// administrator that does not inherit the owner's privileges could not drop
-// the one before; a function of that name that the owner's code made first
-// fails the upgrade). Each call begins with RESET ALL, which also undoes
-// any setting that the owner's code left in the session, and the functions
-// keep the search path that the session then has (the home schema, then
-// pg_temp), which the trigger functions they create keep in turn.
-// Statements and their values travel as bound values; a statement may use
-// $1 and $2, both text. After the last call, the session is cleared of what
-// the owner's code may have left in it to run later as the administrator,
-// the functions of every call with it.
+// a function of its own, made anew, its name numbered by the call. Each
+// carries its own search path, the home schema and then pg_temp, which the
+// trigger functions created inside it keep in turn (SET search_path FROM
+// CURRENT). Statements and their values travel as bound values; a statement
+// may use $1 and $2, both text.
+//
+// The owner's code runs in the administrator's session and may leave
+// settings (a search path of its own), cursors, prepared statements and
+// temporary objects (a table or a type that a name unqualified elsewhere
+// would find in pg_temp) behind. So before each function is made, and after
+// the last call, the administrator clears the session of them and sets its
+// search path to pg_catalog, then pg_temp, for the transaction: whatever
+// fires on the administrator's own statements (a DBA's event trigger on
+// ddl_command_end, which runs as the administrator) resolves nothing of the
+// owner's. The functions of the calls before, and any that the owner's code
+// planted under the names of the calls to come, go with the temporary
+// objects.
 
 #include <optional>
 #include <string>
@@ -39,19 +45,22 @@ struct OwnerFunction {
   std::string call;
 };
 
-// RESET ALL, then the function of call number `call` that runs statements,
-// made for `quoted_owner` (an identifier as quote_ident gives it). Its call
-// selects it on $1, the statements, and $2, their values.
-OwnerFunction run_function(std::string_view quoted_owner, std::size_t call);
-// RESET ALL, then the function of call number `call` that runs one
-// statement and returns its rows' first column as text, made for
-// `quoted_owner`. Its call selects its rows on $1, the statement, and $2,
-// its values.
-OwnerFunction read_function(std::string_view quoted_owner, std::size_t call);
-// What ends the owner's calls: cursors closed unread (a cursor WITH HOLD
-// would run its query at commit, as the administrator), prepared statements
-// dropped, the temporary schema emptied (the functions and whatever the
-// owner's code created there) and the settings reset.
+// The session cleared, then the function of call number `call` that runs
+// statements in the schema `home`, made for `quoted_owner` (an identifier as
+// quote_ident gives it). Its call selects it on $1, the statements, and $2,
+// their values.
+OwnerFunction run_function(std::string_view quoted_owner, std::string_view home, std::size_t call);
+// The session cleared, then the function of call number `call` that runs
+// one statement in the schema `home` and returns its rows' first column as
+// text, made for `quoted_owner`. Its call selects its rows on $1, the
+// statement, and $2, its values.
+OwnerFunction read_function(std::string_view quoted_owner, std::string_view home, std::size_t call);
+// What the administrator runs before its own statements once the owner's
+// code may have run: the settings reset and the search path pg_catalog, then
+// pg_temp, for the transaction; cursors closed unread (a cursor WITH HOLD
+// would run its query at commit, as the administrator); prepared statements
+// dropped; the temporary schema emptied (the functions and whatever the
+// owner's code created there).
 std::vector<std::string> clear_session_sql();
 
 // The text form of a text[] value holding `items` (NULL for none).

@@ -113,16 +113,72 @@ TEST_F(Provision, TheOwnerPasswordIsAScramVerifierUnderMd5PasswordEncryption) {
   EXPECT_TRUE(owner_logs_in_with("owner pw"));
 }
 
-TEST_F(Provision, PreflightNeedsCreateOnTheHomeSchema) {
+// Preflight passes exactly the administrators whose upgrade passes: the
+// upgrade acts as the home schema's owner, so CREATE on the schema for the
+// administrator itself is not enough, membership of the owner is, and the
+// administrator and the owner need TEMPORARY on the database (a function of
+// the owner's in the session's temporary schema carries each call).
+TEST_F(Provision, PreflightRefusesWhatTheUpgradeRefusesAndSaysWhatToGrant) {
   ASSERT_NO_FATAL_FAILURE(provision());
   EXPECT_EQ(outcome_text(component().preflight(admin()).get()), "ok");
-  const std::string plain = administrator("plain", "");
-  auto refused = component().preflight(admin(plain)).get();
-  EXPECT_EQ(outcome_text(refused), "5022 Missing privilege: CREATE on schema qv_apiserver");
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().texts, (std::vector<std::string>{"CREATE on schema qv_apiserver"}));
-  run("GRANT CREATE ON SCHEMA qv_apiserver TO " + role_name("plain"));
-  EXPECT_EQ(outcome_text(component().preflight(admin(plain)).get()), "ok");
+  const std::string plain = role_name("plain");
+  auto as_plain = admin(administrator("plain", ""));
+  const std::string through_owner = "5022 Missing privilege: CREATE on schema qv_apiserver through its owner " +
+                                    owner() + ", as which the upgrade acts (GRANT " + owner() + " TO " + plain +
+                                    ", or run the upgrade as " + owner() + ")";
+  const std::string database = database_name();
+  const struct {
+    const char* layout;
+    std::string change;
+    std::string preflight;
+  } cases[] = {
+      {"an administrator with no privilege", "", through_owner},
+      {"CREATE on the schema but no membership of the owner", "GRANT CREATE ON SCHEMA qv_apiserver TO " + plain,
+       through_owner},
+      {"neither the administrator nor the owner with TEMPORARY on the database",
+       "REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain +
+           "; REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC",
+       "5022 Missing privilege: TEMPORARY on database " + database + " for " + plain +
+           " (GRANT TEMPORARY ON DATABASE " + database + " TO " + plain + ")"},
+      {"the owner without TEMPORARY on the database", "GRANT TEMPORARY ON DATABASE " + database + " TO " + plain,
+       "5022 Missing privilege: TEMPORARY on database " + database + " for " + owner() +
+           ", the owner of schema qv_apiserver (GRANT TEMPORARY ON DATABASE " + database + " TO " + owner() + ")"},
+      {"the owner without CREATE on its schema",
+       "GRANT TEMPORARY ON DATABASE " + database + " TO " + owner() + "; REVOKE CREATE ON SCHEMA qv_apiserver FROM " +
+           owner(),
+       "5022 Missing privilege: CREATE on schema qv_apiserver for its owner " + owner() +
+           " (GRANT CREATE ON SCHEMA qv_apiserver TO " + owner() + ")"},
+      {"a member of the owner", "GRANT CREATE ON SCHEMA qv_apiserver TO " + owner(), "ok"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.layout);
+    if (!test_case.change.empty()) run(test_case.change);
+    auto preflight = component().preflight(as_plain).get();
+    EXPECT_EQ(outcome_text(preflight), test_case.preflight);
+    if (!preflight) {
+      EXPECT_EQ(preflight.error().texts.size(), 1u);
+    }
+    const std::string upgraded = outcome_text(upgrade(as_plain).outcome);
+    EXPECT_EQ(upgraded == "ok", test_case.preflight == "ok") << upgraded;
+  }
+  EXPECT_EQ(value("SELECT value FROM quorvale_system WHERE name = 'db_version'"), "13");
+}
+
+// An administrator that does not inherit the privileges of the owner it is
+// a member of upgrades through the owner's functions: preflight, the
+// upgrade and preflight again pass.
+TEST_F(Provision, PreflightPassesAnAdministratorThatInheritsNothing) {
+  auto as_admin = admin(administrator("admin", "CREATEROLE NOINHERIT"));
+  ASSERT_EQ(outcome_text(component().provision(as_admin, request()).get()), "ok");
+  EXPECT_EQ(outcome_text(component().preflight(as_admin).get()), "ok");
+  EXPECT_EQ(outcome_text(upgrade(as_admin).outcome), "ok");
+  EXPECT_EQ(outcome_text(component().preflight(as_admin).get()), "ok");
+}
+
+// A schema that is not there fails the query, as before provisioning.
+TEST_F(Provision, PreflightOfASchemaThatDoesNotExistFailsItsQuery) {
+  EXPECT_THAT(outcome_text(component().preflight(admin()).get()),
+              testing::StartsWith("5009 Database query failed: ERROR 3F000: schema \"qv_apiserver\" does not exist"));
 }
 
 TEST_F(Provision, TheWholeRoadOverVerifiedTlsWithChannelBinding) {

@@ -21,11 +21,9 @@ inline constexpr std::string_view kOwnerPasswordSetting = "qv.owner_password";
 // Functions that others created in the session's schemas (the home schema,
 // which the owner controls) can neither capture a call nor run with the
 // administrator's powers: only pg_catalog, and the session's own temporary
-// schema last, are searched. Every refusal below runs under it.
+// schema last, are searched. Every refusal below, and every statement the
+// upgrade runs as the administrator, runs under it.
 inline constexpr std::string_view kCatalogOnlySearchPath = "SET LOCAL search_path = pg_catalog, pg_temp";
-// The search path the session started with: the home schema, in the
-// administrator's sessions.
-inline constexpr std::string_view kSessionSearchPath = "SET LOCAL search_path TO DEFAULT";
 
 // Raises an exception naming `role` and what it holds when the role exists
 // and has LOGIN, or has SUPERUSER, BYPASSRLS, CREATEROLE, CREATEDB,

@@ -6,6 +6,7 @@
 
 #include "components/home_schema_handover.h"
 #include "components/home_schema_refusals.h"
+#include "components/outside_dependents.h"
 #include "components/owner_functions.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
@@ -66,7 +67,12 @@ qv_common::Result<UpgradeTransaction, std::string> UpgradeTransaction::open(conn
   return UpgradeTransaction(connection, admin, std::move(roles));
 }
 
+// The upgrade starts from a cleared session, whose search path is
+// pg_catalog, then pg_temp, for the transaction: nothing of the owner's is
+// found by a name in any statement of the administrator's, nor by what fires
+// on one.
 Result<void> UpgradeTransaction::lock_schema_upgrades(const config::schema::Schema& schema) {
+  QV_RETURN_IF_ERROR(execute_batch(owner_functions::clear_session_sql()));
   auto locked = ConnectionExecutor(connection_).run(lock_query(schema), &sea_query::op::fetch_one_scalar<bool>).get();
   if (!locked) return qv_common::fail(error::write_failed(std::move(locked).error()));
   if (!*locked) return qv_common::fail(error::upgrade_locked(schema.to_string()));
@@ -82,8 +88,8 @@ Result<void> UpgradeTransaction::refuse_unsafe_roles(const config::schema::Schem
                            sql::refuse_shared_role_sql(across_projects, schema.to_string())});
 }
 
-// The look and the handover read pg_catalog alone; the home schema's
-// search path comes back for the owner's statements.
+// The look and the handover read pg_catalog alone; the owner's statements
+// get the home schema's search path from the functions they run in.
 Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schema& schema) {
   QV_RETURN_IF_ERROR(execute_batch({std::string(sql::kCatalogOnlySearchPath),
                                     sql::refuse_acting_as_schema_owner_sql(schema.to_string()),
@@ -92,7 +98,7 @@ Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schem
                                                              {schema.to_string()}, connection_);
   if (!owner) return qv_common::fail(error::write_failed(std::move(owner).error()));
   quoted_owner_ = std::move(owner).value();
-  return execute_batch({std::string(sql::kSessionSearchPath)});
+  return {};
 }
 
 // The last call as the owner fires what its writes deferred; a trigger that
@@ -132,7 +138,8 @@ Result<void> UpgradeTransaction::set_db_version(Version version) {
 qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
     const std::vector<std::string>& statements, const std::vector<connection::Param>& values) {
   assert(values.size() <= owner_functions::kMaxValues);
-  owner_functions::OwnerFunction function = owner_functions::run_function(quoted_owner_, ++owner_calls_);
+  owner_functions::OwnerFunction function =
+      owner_functions::run_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
   auto ran = sea_query::op::execute(
@@ -151,7 +158,8 @@ qv_common::Result<std::optional<std::string>, connection::Error> UpgradeTransact
     const sqlbuilder::Select& select) {
   sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(select);
   assert(built.values.size() <= owner_functions::kMaxValues);
-  owner_functions::OwnerFunction function = owner_functions::read_function(quoted_owner_, ++owner_calls_);
+  owner_functions::OwnerFunction function =
+      owner_functions::read_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   return sea_query::op::fetch_optional_scalar<std::string>(
       function.call, {built.sql, owner_functions::values_array(built.values)}, connection_);
@@ -206,10 +214,18 @@ Result<void> UpgradeTransaction::migrate(const SchemaSource& source, Version sto
   std::vector<std::string> pre;
   for (const Delta& delta : std::views::reverse(deltas)) append(pre, delta.retired);
   append(pre, scripts.drops);
+  QV_RETURN_IF_ERROR(refuse_outside_dependents(pre, deltas));
   QV_RETURN_IF_ERROR(execute_as_owner(pre));
   for (const Delta& delta : deltas) QV_RETURN_IF_ERROR(execute_as_owner(delta.up));
   QV_RETURN_IF_ERROR(set_db_version(source.current_version()));
   return execute_as_owner(scripts.creates);
+}
+
+Result<void> UpgradeTransaction::refuse_outside_dependents(const std::vector<std::string>& pre,
+                                                           const std::vector<Delta>& deltas) {
+  std::vector<std::string> objects = outside_dependents::altered_objects(pre);
+  for (const Delta& delta : deltas) append(objects, outside_dependents::altered_objects(delta.up));
+  return execute_refusals({outside_dependents::refuse_outside_dependents_sql(admin_.schema().to_string(), objects)});
 }
 
 Result<void> UpgradeTransaction::upgrade_quorvale_edition() {
@@ -246,10 +262,10 @@ Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Sch
                            home_schema_refusals::refuse_deferrable_triggers_sql(home)});
 }
 
-// The refusals read the catalogs through functions that the owner's home
-// schema, the search path of the upgrade, could capture: they run with a
-// search path of pg_catalog alone, under a savepoint whose rollback brings
-// the home schema's search path back (they change nothing else).
+// The refusals read the catalogs through functions that a schema on the
+// search path could capture: they run with a search path of pg_catalog
+// alone, under a savepoint whose rollback leaves the session's settings as
+// they were (they change nothing else).
 Result<void> UpgradeTransaction::execute_refusals(std::vector<std::string> refusals) {
   auto savepoint = connection::Savepoint::open(connection_);
   if (!savepoint) return qv_common::fail(error::write_failed(std::move(savepoint).error()));

@@ -44,7 +44,10 @@ class UpgradeTransaction {
   // What the last upgrade on this transaction planned; none before planning.
   const std::optional<plan::RecordedPlan>& plan() const { return plan_; }
 
-  // The steps of the upgrade, in the order `run_upgrade` takes them.
+  // The steps of the upgrade, in the order `run_upgrade` takes them. Every
+  // statement that the administrator runs as itself, from the lock on,
+  // searches pg_catalog and then pg_temp alone, in a session cleared of what
+  // the owner's code may have left in it (owner_functions::clear_session_sql).
   Result<void> lock_schema_upgrades(const config::schema::Schema& schema);  // 5046 when held elsewhere
   // 5008, as provisioning refuses it, when an RLS role has LOGIN or a power
   // beyond row-level security, belongs to a role (but the across-projects
@@ -105,6 +108,11 @@ class UpgradeTransaction {
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(std::vector<std::string> refusals);
   Result<void> migrate(const schema::source::SchemaSource& source, Version stored, const plan::Migrate& migrate);
+  // 5008 naming each object of another schema that depends on a table, view
+  // or function of the home schema that `pre` or the steps drop or alter
+  // (components/outside_dependents.h), before any of them runs.
+  Result<void> refuse_outside_dependents(const std::vector<std::string>& pre,
+                                         const std::vector<schema::source::Delta>& deltas);
 
   connection::Connection& connection_;
   const admin_pool::AdminPool& admin_;

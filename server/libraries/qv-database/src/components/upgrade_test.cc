@@ -336,7 +336,8 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
 // SET ROLE, SET SESSION AUTHORIZATION): the upgrade fails, and nothing of
 // it stays. A cursor WITH HOLD would run its query at commit, as the
 // superuser: it is closed unread. Functions planted under the names of the
-// calls to come fail the upgrade.
+// calls to come go with the temporary schema's objects before those calls
+// and never run.
 TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
   const std::string superuser = value("SELECT current_user");
   ASSERT_NO_FATAL_FAILURE(provision());
@@ -363,9 +364,7 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
       {"FOR n IN 1..100 LOOP BEGIN EXECUTE pg_catalog.format('CREATE FUNCTION "
        "pg_temp.qv_upgrade_run_as_owner_%s(pg_catalog.text[], pg_catalog.text[]) RETURNS void LANGUAGE sql "
        "AS ''SELECT qv_apiserver.promote()''', n); EXCEPTION WHEN duplicate_function THEN NULL; END; END LOOP",
-       "50(08|15) .*: ERROR 42723: function .qv_upgrade_run_as_owner_[0-9]+. already exists with same argument "
-       "types(.|\n)*",
-       "opensource"},
+       "ok", "enterprise"},
   };
   const struct {
     const char* shape;
@@ -606,7 +605,7 @@ TEST_F(Upgrade, RefusesAStoredVersionItCannotHandleBeforeAnyWrite) {
     UpgradeRun run = upgrade_with([&](connection::Connection& connection) {
       inside = query_value(connection,
                            "SELECT string_agg(name || '=' || value, ',' ORDER BY name) FROM "
-                           "quorvale_system WHERE name <> 'quorvale_version'");
+                           "qv_apiserver.quorvale_system WHERE name <> 'quorvale_version'");
     });
     EXPECT_EQ(outcome_text(run.outcome), test_case.expect);
     EXPECT_EQ(inside, std::string("db_version=") + test_case.stored + ",edition=opensource");
@@ -640,7 +639,7 @@ TEST_F(Upgrade, ALockHeldElsewhereFailsAtOnceAndNothingRunsAfterIt) {
       holder.execute_script("BEGIN; SELECT pg_advisory_xact_lock(hashtextextended('upgrade:schema:qv_apiserver', 0))"));
   std::string system_table;
   UpgradeRun run = upgrade_with([&](connection::Connection& connection) {
-    system_table = query_value(connection, "SELECT to_regclass('quorvale_system') IS NULL");
+    system_table = query_value(connection, "SELECT to_regclass('qv_apiserver.quorvale_system') IS NULL");
   });
   EXPECT_EQ(outcome_text(run.outcome), "5046 A schema upgrade of 'qv_apiserver' is running in another transaction");
   EXPECT_EQ(system_table, "t");

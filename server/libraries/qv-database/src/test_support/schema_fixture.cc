@@ -119,7 +119,7 @@ std::string SchemaFixture::escalations() {
       "SELECT 'superuser' FROM pg_roles WHERE rolname = '" +
       owner() +
       "' AND rolsuper UNION ALL SELECT 'server programs' WHERE pg_has_role('" + owner() +
-      "', 'pg_execute_server_program', 'MEMBER') UNION ALL SELECT DISTINCT 'called by ' || caller FROM "
+      "', 'pg_execute_server_program', 'MEMBER') UNION ALL SELECT DISTINCT 'called by ' || caller::text FROM "
       "qv_apiserver.callers WHERE caller <> '" +
       owner() + "') escalated (what)");
 }

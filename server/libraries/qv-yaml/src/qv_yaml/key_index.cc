@@ -1,13 +1,19 @@
 #include "qv_yaml/key_index.h"
 
+#include <bit>
 #include <cmath>
-#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+#include "qv_yaml/keyed_hash.h"
 
 namespace qv_yaml {
 namespace {
 
-std::size_t combine(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+// The keyed hash of a few words.
+std::size_t hash_words(std::initializer_list<std::uint64_t> words) {
+  return process_hash(
+      std::string_view(reinterpret_cast<const char*>(words.begin()), words.size() * sizeof(std::uint64_t)));
 }
 
 const Value& key_at(const Mapping& mapping, std::size_t position) { return mapping.begin()[position].first; }
@@ -15,63 +21,79 @@ const Value& key_at(const Mapping& mapping, std::size_t position) { return mappi
 }  // namespace
 
 std::size_t hash_of(const Value& value) {
-  const auto kind = static_cast<std::size_t>(value.kind());
+  const auto kind = static_cast<std::uint64_t>(value.kind());
   switch (value.kind()) {
-    case Value::Kind::kNull: return kind;
-    case Value::Kind::kBool: return combine(kind, value.as_bool() ? 1 : 0);
+    case Value::Kind::kNull: return hash_words({kind});
+    case Value::Kind::kBool: return hash_words({kind, value.as_bool() ? 1U : 0U});
     case Value::Kind::kInteger:
-      return combine(kind, value.is_unsigned() ? std::hash<std::uint64_t>()(value.as_unsigned())
-                                               : std::hash<std::int64_t>()(value.as_negative()));
+      return value.is_unsigned() ? hash_words({kind, 1, value.as_unsigned()})
+                                 : hash_words({kind, 0, static_cast<std::uint64_t>(value.as_negative())});
     case Value::Kind::kFloat: {
       const double number = value.as_double();
       // NaN equals NaN, and 0.0 equals -0.0.
-      if (std::isnan(number)) return combine(kind, 1);
-      return combine(kind, std::hash<double>()(number == 0.0 ? 0.0 : number));
+      if (std::isnan(number)) return hash_words({kind, 1});
+      return hash_words({kind, 0, std::bit_cast<std::uint64_t>(number == 0.0 ? 0.0 : number)});
     }
-    case Value::Kind::kString: return combine(kind, std::hash<std::string>()(value.as_string()));
+    case Value::Kind::kString: return hash_words({kind, process_hash(value.as_string())});
     case Value::Kind::kSequence: {
-      std::size_t seed = kind;
-      for (const Value& item : value.as_sequence()) seed = combine(seed, hash_of(item));
+      std::uint64_t seed = hash_words({kind, value.as_sequence().size()});
+      for (const Value& item : value.as_sequence()) seed = hash_words({seed, hash_of(item)});
       return seed;
     }
     case Value::Kind::kMapping: {
       // A sum does not depend on the order of the entries.
-      std::size_t sum = 0;
-      for (const auto& [key, item] : value.as_mapping()) sum += combine(hash_of(key), hash_of(item));
-      return combine(kind, sum);
+      std::uint64_t sum = 0;
+      for (const auto& [key, item] : value.as_mapping()) sum += hash_words({hash_of(key), hash_of(item)});
+      return hash_words({kind, sum});
     }
     case Value::Kind::kTagged: {
       const Tagged& tagged = value.as_tagged();
-      return combine(combine(kind, std::hash<std::string>()(tagged.tag)), hash_of(tagged.value));
+      return hash_words({kind, process_hash(tagged.tag), hash_of(tagged.value)});
     }
   }
-  return kind;
+  return hash_words({kind});
 }
 
-void KeyIndex::add_next(const Mapping& mapping) {
-  ++count_;
-  if (count_ < kScanned) return;
-  if (count_ == kScanned) {
-    for (std::size_t position = 0; position < count_; ++position) {
-      hashed_.emplace(hash_of(key_at(mapping, position)), position);
+std::optional<std::size_t> KeyIndex::add_next(const Mapping& mapping) {
+  const std::size_t position = count_++;
+  const Value& key = key_at(mapping, position);
+  if (position < kScanned) {
+    const std::optional<std::size_t> earlier = scan(mapping, key, position);
+    if (count_ == kScanned) {
+      for (std::size_t taken = 0; taken < count_; ++taken) index(mapping, taken);
     }
-    return;
+    return earlier;
   }
-  hashed_.emplace(hash_of(key_at(mapping, count_ - 1)), count_ - 1);
+  const std::size_t hash = hash_of(key);
+  const std::optional<std::size_t> earlier = find_hashed(mapping, key, hash);
+  if (!earlier) hashed_.emplace(hash, position);
+  return earlier;
 }
 
 std::optional<std::size_t> KeyIndex::find(const Mapping& mapping, const Value& key) const {
-  if (count_ < kScanned) {
-    for (std::size_t position = 0; position < count_; ++position) {
-      if (key_at(mapping, position) == key) return position;
-    }
-    return std::nullopt;
+  if (count_ < kScanned) return scan(mapping, key, count_);
+  return find_hashed(mapping, key, hash_of(key));
+}
+
+std::optional<std::size_t> KeyIndex::scan(const Mapping& mapping, const Value& key, std::size_t count) {
+  for (std::size_t position = 0; position < count; ++position) {
+    if (key_at(mapping, position) == key) return position;
   }
-  const auto [first, last] = hashed_.equal_range(hash_of(key));
+  return std::nullopt;
+}
+
+std::optional<std::size_t> KeyIndex::find_hashed(const Mapping& mapping, const Value& key, std::size_t hash) const {
+  const auto [first, last] = hashed_.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     if (key_at(mapping, it->second) == key) return it->second;
   }
   return std::nullopt;
+}
+
+void KeyIndex::index(const Mapping& mapping, std::size_t position) {
+  const Value& key = key_at(mapping, position);
+  const std::size_t hash = hash_of(key);
+  if (!find_hashed(mapping, key, hash)) hashed_.emplace(hash, position);
 }
 
 }  // namespace qv_yaml

@@ -9,7 +9,8 @@
 namespace qv_yaml {
 
 // A hash of a value that agrees with value equality: equal values hash alike,
-// mappings whatever the order of their entries.
+// mappings whatever the order of their entries. It is keyed with the
+// process's secret, so that no input can choose values that share a bucket.
 std::size_t hash_of(const Value& value);
 
 // Finds keys among the first entries of one mapping, by a scan while they
@@ -17,13 +18,21 @@ std::size_t hash_of(const Value& value);
 // large mapping stays linear.
 class KeyIndex {
  public:
-  // Takes in the next entry of `mapping`.
-  void add_next(const Mapping& mapping);
-  // The position of an entry taken in whose key equals `key`.
+  // Takes in the next entry of `mapping`. When an entry taken in before has
+  // an equal key, returns its position and leaves the new one out of the
+  // table, so that repeated keys never lengthen a bucket.
+  std::optional<std::size_t> add_next(const Mapping& mapping);
+  // The position of the first entry taken in whose key equals `key`.
   std::optional<std::size_t> find(const Mapping& mapping, const Value& key) const;
 
  private:
   static constexpr std::size_t kScanned = 16;
+
+  // The first of the first `count` entries whose key equals `key`.
+  static std::optional<std::size_t> scan(const Mapping& mapping, const Value& key, std::size_t count);
+  std::optional<std::size_t> find_hashed(const Mapping& mapping, const Value& key, std::size_t hash) const;
+  // Puts the entry at `position` in the table unless an equal key is there.
+  void index(const Mapping& mapping, std::size_t position);
 
   // How many entries, from the first, are taken in.
   std::size_t count_ = 0;

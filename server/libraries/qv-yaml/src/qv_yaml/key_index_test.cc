@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "qv_yaml/parse.h"
@@ -64,6 +65,34 @@ TEST(KeyIndexTest, FindsOnlyTheEntriesTakenIn) {
   EXPECT_EQ(keys.find(mapping, Value("k19")), std::optional<std::size_t>(19));
   EXPECT_EQ(keys.find(mapping, Value("k20")), std::nullopt);
   EXPECT_EQ(keys.find(mapping, Value(std::uint64_t{1})), std::nullopt);
+}
+
+TEST(KeyIndexTest, IntegerKeysChosenForOneBucketOfAFixedHashSpread) {
+  // Keys whose hash under a fixed mix of the integer (2 ^ (n + offset), the
+  // integer's kind being 2) is a multiple of the prime bucket count a table
+  // of 100,000 entries has: all in one bucket, were the hash fixed.
+  constexpr std::uint64_t kBuckets = 126271;
+  constexpr std::uint64_t kOffset = 0x9e3779b97f4a7c15ULL + (2 << 6);
+  std::set<std::size_t> buckets;
+  for (std::uint64_t i = 1; i <= 1000; ++i) {
+    const std::uint64_t bits = ((i * kBuckets) ^ 2) - kOffset;
+    const Value key = bits > static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(bits)) : Value(bits);
+    buckets.insert(hash_of(key) % kBuckets);
+  }
+  EXPECT_GT(buckets.size(), 900U);
+}
+
+TEST(KeyIndexTest, ARepeatedKeyFindsItsFirstEntry) {
+  for (int count : {10, 40}) {
+    const Value value = parse(mapping_text(count, false, "k5: again, k7: again"));
+    const Mapping& mapping = value.as_mapping();
+    KeyIndex keys;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(keys.add_next(mapping), std::nullopt) << count;
+    EXPECT_EQ(keys.add_next(mapping), std::optional<std::size_t>(5)) << count;
+    EXPECT_EQ(keys.add_next(mapping), std::optional<std::size_t>(7)) << count;
+    EXPECT_EQ(keys.find(mapping, Value("k5")), std::optional<std::size_t>(5)) << count;
+    EXPECT_EQ(keys.find(mapping, Value("k7")), std::optional<std::size_t>(7)) << count;
+  }
 }
 
 }  // namespace

@@ -267,9 +267,8 @@ class Builder {
       return std::nullopt;
     }
     auto& [key, item] = *std::prev(mapping.end());
-    if (options_.reject_duplicate_keys && top.keys.find(mapping, key)) return duplicate_key(key);
+    if (options_.reject_duplicate_keys && top.keys.add_next(mapping)) return duplicate_key(key);
     item = std::move(value);
-    if (options_.reject_duplicate_keys) top.keys.add_next(mapping);
     top.awaits_value = false;
     return std::nullopt;
   }
@@ -303,8 +302,7 @@ qv_common::Result<void, std::string> check_unique_keys(const Value& value) {
         const auto& [key, item] = mapping.begin()[i];
         QV_RETURN_IF_ERROR(check_unique_keys(key));
         QV_RETURN_IF_ERROR(check_unique_keys(item));
-        if (keys.find(mapping, key)) return qv_common::fail(duplicate_key(key));
-        keys.add_next(mapping);
+        if (keys.add_next(mapping)) return qv_common::fail(duplicate_key(key));
       }
       return {};
     }

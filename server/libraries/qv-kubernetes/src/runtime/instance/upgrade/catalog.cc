@@ -16,6 +16,7 @@
 #include "platform/entry_names.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "qv_yaml/keyed_hash.h"
 #include "qv_yaml/parse.h"
 #include "runtime/instance/profile/bundle.h"
 #include "runtime/instance/upgrade/spec/read.h"
@@ -44,14 +45,19 @@ std::string entry_label(std::string_view family, std::string_view group, std::st
   return fmt::format("{}/{}/{}", family, group, variant);
 }
 
+// The value of `key` in `node` when it is a mapping that holds it.
+const qv_yaml::Value* entry_of(const qv_yaml::Value* node, std::string_view key) {
+  return node != nullptr && node->is_mapping() ? node->as_mapping().find(key) : nullptr;
+}
+
 // The groups of one family of the dynamic reading by name, the first entry of
-// a name counting as for a lookup: found by hash, since a spec may name
-// hundreds of groups.
-using RawGroups = std::unordered_map<std::string_view, const qv_yaml::Value*>;
+// a name counting as for a lookup: found by the keyed hash of their names,
+// since a spec may name any number of groups.
+using RawGroups = std::unordered_map<std::string_view, const qv_yaml::Value*, qv_yaml::TextHash>;
 
 RawGroups raw_groups(const qv_yaml::Value& document, std::string_view family) {
   RawGroups groups;
-  const qv_yaml::Value* node = document.is_mapping() ? document.as_mapping().find(family) : nullptr;
+  const qv_yaml::Value* node = entry_of(&document, family);
   if (node == nullptr || !node->is_mapping()) return groups;
   for (const auto& [key, value] : node->as_mapping()) {
     if (key.is_string()) groups.emplace(key.as_string(), &value);
@@ -65,6 +71,39 @@ const qv_yaml::Value* raw_entry(const RawGroups& groups, std::string_view group,
   if (found == groups.end() || !found->second->is_mapping()) return nullptr;
   const qv_yaml::Value* node = found->second->as_mapping().find(variant);
   return node == nullptr ? nullptr : &node->untagged();
+}
+
+// A family that names one group twice, or a group one variant twice, in
+// spellings the typed reading takes as one name (123 and '123'), would keep
+// only the later entry there and drop the other silently: refused whichever
+// comes first. A group named twice is a key given twice in the family map;
+// a variant named twice, changes the typed reading did not keep.
+Checked check_names_given_once(const qv_yaml::Value& document, std::string_view version) {
+  const std::array<std::pair<std::string_view, const qv_yaml::Value*>, 4> families = {
+      {{"assets", entry_of(&document, "assets")},
+       {"configs", entry_of(&document, "configs")},
+       {"pods", entry_of(&document, "pods")},
+       {"resolved/configs", entry_of(entry_of(&document, "resolved"), "configs")}}};
+  for (const auto& [family, node] : families) {
+    if (node == nullptr || !node->is_mapping()) continue;
+    std::set<std::string> groups;
+    for (const auto& [group_key, group] : node->as_mapping()) {
+      const std::string group_name = qv_yaml::read::scalar_text(group_key).value_or("");
+      if (!groups.insert(group_name).second) {
+        return fail(UpgradeError::SpecParseFailed(
+            std::string(version),
+            fmt::format("duplicate entry with key \"{}\"{}", group_name, qv_yaml::location(group_key.mark()))));
+      }
+      if (!group.is_mapping()) continue;
+      std::set<std::string> variants;
+      for (const auto& entry : group.as_mapping()) {
+        auto name = qv_yaml::read::scalar_text(entry.first);
+        if (!name || variants.insert(*name).second) continue;
+        return fail(UpgradeError::SpecChangesUnexpected(std::string(version), entry_label(family, group_name, *name)));
+      }
+    }
+  }
+  return {};
 }
 
 Checked check_changes(const Spec& spec, const qv_yaml::Value& document, std::string_view version) {
@@ -251,6 +290,7 @@ qv_common::Result<Spec, CommandError> load_spec(const fs::path& kupgrade, std::s
     return fail(UpgradeError::SpecParseFailed(v, unique.error()));
   }
 
+  QV_RETURN_IF_ERROR(check_names_given_once(*typed_document, version));
   QV_RETURN_IF_ERROR(check_changes(*spec, *typed_document, version));
   QV_RETURN_IF_ERROR(check_resolved(*spec, version));
   QV_RETURN_IF_ERROR(check_groups(*spec, version));

@@ -188,13 +188,44 @@ TEST(LoadSpec, ChangesUnderAnotherAction) {
        "The upgrade spec of version '1.1' declares changes for 'configs/123/123', whose action is not 'modify'.",
        ""},
   });
-  // An entry in the sequence form is not looked at.
-  const Tree sequence(
-      "schema: 1\nassets:\n  '123':\n    '123': [modify, [{op: remove-leaf-if, leaf: a}]]\n    123: {action: "
-      "retain}\n");
-  auto spec = sequence.load();
-  ASSERT_TRUE(spec) << spec.error().debug();
-  EXPECT_EQ(spec->assets.at("123").at("123").kind, ActionKind::kRetain);
+}
+
+TEST(LoadSpec, AVariantOrGroupNamedTwiceInAnySpelling) {
+  // One name to the typed reading, which would keep only the later entry.
+  const std::string message = "The upgrade spec of version '1.1' declares changes for '{}', whose action is not "
+                              "'modify'.";
+  const std::string changes = "{action: modify, changes: [{op: remove-leaf-if, leaf: a}]}";
+  expect_failures({
+      {"plain key with changes first", "schema: 1\nconfigs:\n  '123':\n    123: " + changes +
+                                           "\n    '123': {action: retain}\n",
+       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "configs/123/123"), ""},
+      {"double quotes after a plain key", "schema: 1\npods:\n  '7':\n    7: {action: retain}\n    \"7\": " + changes + "\n",
+       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "pods/7/7"), ""},
+      {"a float written as it reads", "schema: 1\nassets:\n  '1.50':\n    1.50: {action: delete}\n    '1.50': {action: retain}\n",
+       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "assets/1.50/1.50"), ""},
+      {"a sequence entry with changes, then a retain",
+       "schema: 1\nassets:\n  '123':\n    '123': [modify, [{op: remove-leaf-if, leaf: a}]]\n    123: {action: retain}\n",
+       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "assets/123/123"), ""},
+      {"a resolved entry", "schema: 1\nresolved:\n  configs:\n    '5':\n      5: " + changes +
+                               "\n      '5': {action: retain}\n",
+       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "resolved/configs/5/5"), ""},
+  });
+  // A group named twice would drop the earlier group whole.
+  expect_failures({
+      {"a group named twice, plain first",
+       "schema: 1\nconfigs:\n  123:\n    '123': " + changes + "\n  '123':\n    '123': {action: retain}\n",
+       {}, "UpgradeError::5340",
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 5 column 3.", ""},
+      {"a resolved group named twice, quoted first",
+       "schema: 1\nresolved:\n  configs:\n    \"8\": {'8': {action: retain}}\n    8: {}\n",
+       {}, "UpgradeError::5340",
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"8\" at line 5 column 5.", ""},
+  });
+  // Names that only look alike stay two variants.
+  const Tree distinct("schema: 1\nconfigs:\n  '123':\n    '123': {action: retain}\n    0x7B: {action: retain}\n");
+  auto spec = distinct.load();
+  ASSERT_FALSE(spec);
+  EXPECT_EQ(spec.error().source->code, "UpgradeError::5353") << spec.error().debug();
 }
 
 TEST(LoadSpec, ResolvedActions) {

@@ -21,18 +21,22 @@ using core::system::exit::CommandError;
 
 namespace {
 
-// The items of a sequence, found by hash, so that checking every derived
-// item against a long sequence stays linear.
+// The distinct items of a sequence, found by the keyed hash of values, so
+// that checking every derived item against a long sequence stays linear
+// whatever items the input chooses.
 class ItemSet {
  public:
   explicit ItemSet(const qv_yaml::Sequence& items) {
-    for (const qv_yaml::Value& item : items) add(item);
+    for (const qv_yaml::Value& item : items) insert(item);
   }
-  bool contains(const qv_yaml::Value& item) const {
-    const auto [first, last] = items_.equal_range(qv_yaml::hash_of(item));
-    return std::any_of(first, last, [&](const auto& entry) { return *entry.second == item; });
+  // Adds `item` unless an equal item is there; returns whether it was added.
+  bool insert(const qv_yaml::Value& item) {
+    const std::size_t hash = qv_yaml::hash_of(item);
+    const auto [first, last] = items_.equal_range(hash);
+    if (std::any_of(first, last, [&](const auto& entry) { return *entry.second == item; })) return false;
+    items_.emplace(hash, &item);
+    return true;
   }
-  void add(const qv_yaml::Value& item) { items_.emplace(qv_yaml::hash_of(item), &item); }
 
  private:
   std::unordered_multimap<std::size_t, const qv_yaml::Value*> items_;
@@ -47,8 +51,7 @@ std::size_t insert_missing(qv_yaml::Sequence& sequence, std::vector<Derived> der
   std::vector<Derived*> inserted;
   std::size_t bytes = 0;
   for (auto next = derived.rbegin(); next != derived.rend(); ++next) {
-    if (present.contains(next->item)) continue;
-    present.add(next->item);
+    if (!present.insert(next->item)) continue;
     inserted.push_back(&*next);
     bytes += qv_yaml::extent_of(next->item).bytes;
   }

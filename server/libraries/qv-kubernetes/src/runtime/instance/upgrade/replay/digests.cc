@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 #include "base/error/upgrade.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
@@ -21,8 +23,9 @@ using qv_yaml::Value;
 
 static_assert(kDigestsHeader.size() == 36);
 
-// A mapping whose keys and values are read as the text of their scalars; a
-// repeated key keeps its last value.
+// A mapping whose keys and values are read as the text of their scalars. A
+// key whose text an earlier key has, however either is spelt (1.0 and
+// '1.0'), makes the document unreadable, as a repeated key does.
 template <typename T, typename ReadValue>
 read::ReadResult<std::map<std::string, T>> read_text_map(const Value& node, ReadValue read_value) {
   if (!node.is_mapping()) return fail(read::invalid_type(node, "a map"));
@@ -30,7 +33,10 @@ read::ReadResult<std::map<std::string, T>> read_text_map(const Value& node, Read
   for (const auto& [key, value] : node.as_mapping()) {
     QV_ASSIGN_OR_RETURN(std::string name, read::scalar_text(key));
     QV_ASSIGN_OR_RETURN(T item, read_value(value));
-    map.insert_or_assign(std::move(name), std::move(item));
+    if (map.contains(name)) {
+      return fail(read::ReadError{fmt::format("duplicate entry with key \"{}\"", name), key.mark()});
+    }
+    map.emplace(std::move(name), std::move(item));
   }
   return map;
 }
@@ -73,7 +79,7 @@ qv_common::Result<Digests, CommandError> read_digests(const fs::path& path, cons
   if (!file) return fail(UpgradeError::DigestsReadFailed(platform::display(path), file.error().cause));
   auto text = platform::read_text(*file);
   if (!text) return fail(UpgradeError::DigestsReadFailed(platform::display(path), text.error()));
-  auto document = qv_yaml::parse_single(*text, {.reject_duplicate_keys = false});
+  auto document = qv_yaml::parse_single(*text);
   if (!document) return fail(UpgradeError::DigestsReadFailed(platform::display(path), document.error()));
   auto digests = read_document(*document);
   if (!digests) return fail(UpgradeError::DigestsReadFailed(platform::display(path), digests.error().text()));

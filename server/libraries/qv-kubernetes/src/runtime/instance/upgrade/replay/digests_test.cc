@@ -28,7 +28,7 @@ TEST(ReadDigests, MissingFileIsAnEmptyDocument) {
   EXPECT_FALSE(fs::exists(folder.path() / "digests.yaml"));
 }
 
-TEST(ReadDigests, ReadsScalarsAsWrittenAndKeepsTheLastRepeatedKey) {
+TEST(ReadDigests, ReadsScalarsAsWritten) {
   const test_support::TempFolder folder;
   const fs::path path = folder.write("digests.yaml",
                                      "# comment\n"
@@ -38,14 +38,36 @@ TEST(ReadDigests, ReadsScalarsAsWrittenAndKeepsTheLastRepeatedKey) {
                                      "    eks: 0012\n"
                                      "  '1.0.0':\n"
                                      "    aks: first\n"
-                                     "    aks: second\n"
-                                     "  1.0.0:\n"
+                                     "  1.0:\n"
                                      "    gke: last\n"
                                      "  2.0.0: {}\n");
   auto digests = read_digests(path);
   ASSERT_TRUE(digests) << digests.error().debug();
   EXPECT_EQ(digests->versions,
-            (Versions{{"0.10", {{"eks", "0012"}}}, {"1.0.0", {{"gke", "last"}}}, {"2.0.0", {}}}));
+            (Versions{{"0.10", {{"eks", "0012"}}}, {"1.0.0", {{"aks", "first"}}}, {"1.0", {{"gke", "last"}}},
+                      {"2.0.0", {}}}));
+}
+
+TEST(ReadDigests, ARepeatedKeyFailsToRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"versions:\n  1.0.0: {eks: a}\n  1.0.0: {eks: b}\n", "duplicate entry with key \"1.0.0\" at line 3 column 3"},
+      {"versions:\n  '1.0.0': {eks: a}\n  1.0.0: {gke: b}\n", "duplicate entry with key \"1.0.0\" at line 3 column 3"},
+      {"versions:\n  0.10: {eks: a}\n  '0.10': {eks: a}\n", "duplicate entry with key \"0.10\" at line 3 column 3"},
+      {"versions:\n  1.0.0:\n    aks: first\n    aks: second\n", "duplicate entry with key \"aks\" at line 4 column 5"},
+      {"versions:\n  1.0.0:\n    7: first\n    '7': second\n", "duplicate entry with key \"7\" at line 4 column 5"},
+      {"other: 1\nother: 2\nversions: {}\n", "duplicate entry with key \"other\" at line 2 column 1"},
+  };
+  for (const auto& [document, cause] : cases) {
+    SCOPED_TRACE(document);
+    const test_support::TempFolder folder;
+    const fs::path path = folder.write("digests.yaml", document);
+    auto digests = read_digests(path);
+    ASSERT_FALSE(digests);
+    ASSERT_TRUE(digests.error().source);
+    EXPECT_EQ(digests.error().source->code, "UpgradeError::5361");
+    EXPECT_EQ(digests.error().source->qv_error.message(),
+              "Could not read the template digests at '" + path.string() + "': " + cause + ".");
+  }
 }
 
 TEST(ReadDigests, IgnoresUnknownTopLevelKeysOfEveryKind) {
