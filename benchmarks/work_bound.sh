@@ -14,7 +14,7 @@
 # - `upgrade` with a pattern that PCRE2's scans look through the rest of the
 #   text again for at each match, `(?i)release(*COMMIT)`, over 15.7 MB of lines
 #   `RELEASE <n>`, which would search for minutes; beside it, the same over
-#   20,000 such lines, and 120 `(?i)release` over a 15 MiB file with four
+#   20,000 and 200,000 such lines, and 120 `(?i)release` over a 15 MiB file with four
 #   matches: sound runs.
 # The tool is the current build, or the one given (to compare builds).
 # Usage: benchmarks/work_bound.sh [tool]
@@ -173,4 +173,5 @@ rescanned() {
 }
 rescanned "(?i)release(*COMMIT) over 1,050,000 lines" "release_lines 1050000" 1 '(?i)release(*COMMIT)'
 rescanned "sound: (?i)release(*COMMIT) over 20,000 lines" "release_lines 20000" 1 '(?i)release(*COMMIT)'
+rescanned "sound: (?i)release(*COMMIT) over 200,000 lines" "release_lines 200000" 1 '(?i)release(*COMMIT)'
 rescanned "sound: 120 (?i)release over 15 MiB, 4 matches" sparse_lines 120 '(?i)release'
