@@ -10,7 +10,12 @@
 #   the budget), for 4 providers: the hops share one budget; beside it, the
 #   same repository with a literal replacement instead;
 # - `upgrade` of 38 literal replacements of value by value, which change
-#   nothing, over a 15.9 MB file with a match on every line: a sound run.
+#   nothing, over a 15.9 MB file with a match on every line: a sound run;
+# - `upgrade` with a pattern that PCRE2's scans look through the rest of the
+#   text again for at each match, `(?i)release(*COMMIT)`, over 15.7 MB of lines
+#   `RELEASE <n>`, which would search for minutes; beside it, the same over
+#   20,000 and 200,000 such lines, and 120 `(?i)release` over a 15 MiB file with four
+#   matches: sound runs.
 # The tool is the current build, or the one given (to compare builds).
 # Usage: benchmarks/work_bound.sh [tool]
 set -euo pipefail
@@ -146,3 +151,27 @@ for ((i = 0; i < 38; i++)); do echo "      - {op: modify-text-if, pattern: value
   tree_with_entries "$case/kupgrade" 1
 timed "sound: 38 replacements over $(stat -c %s "$case/kprofile/configs/app.yaml") bytes" upgrade \
   --kupgrade "$case/kupgrade" --kprofile "$case/kprofile" --version 1.1
+
+echo "upgrade: searches that PCRE2's scans look through the text again for"
+# $1 lines `RELEASE <n>`, or 15 MiB with four of them and no other r.
+release_lines() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "RELEASE %d\n", i }'; }
+sparse_lines() {
+  awk 'BEGIN {
+    for (i = 0; size < 15728640; i++) {
+      line = i % 200000 == 7 ? "RELEASE" : sprintf("key%d: value %d", i, i); size += length(line) + 1; print line
+    }
+  }'
+}
+rescanned() {
+  local label=$1 lines=$2 times=$3 pattern=$4
+  case=$work/rescanned
+  $lines | kprofile_with "$case/kprofile"
+  for ((i = 0; i < times; i++)); do echo "      - {op: modify-text-if, pattern: '$pattern', replacement: RELEASE}"; done |
+    tree_with_entries "$case/kupgrade" 1
+  timed "$label" upgrade --kupgrade "$case/kupgrade" --kprofile "$case/kprofile" --version 1.1
+  rm -rf "$case"
+}
+rescanned "(?i)release(*COMMIT) over 1,050,000 lines" "release_lines 1050000" 1 '(?i)release(*COMMIT)'
+rescanned "sound: (?i)release(*COMMIT) over 20,000 lines" "release_lines 20000" 1 '(?i)release(*COMMIT)'
+rescanned "sound: (?i)release(*COMMIT) over 200,000 lines" "release_lines 200000" 1 '(?i)release(*COMMIT)'
+rescanned "sound: 120 (?i)release over 15 MiB, 4 matches" sparse_lines 120 '(?i)release'

@@ -222,6 +222,7 @@ TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
   std::string values;
   for (int i = 0; values.size() < 15'900'000; ++i) values += "value" + std::to_string(i) + ": value\n";
   const std::string qs(45'000, 'q');
+  const std::string as(16'000'000, 'a');
   const struct {
     std::string name;
     std::string changes;
@@ -237,6 +238,9 @@ TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
        "bar " + qs.substr(1000) + "bar"},
       {"a literal replaced by itself many times",
        repeated(38, "      - {op: modify-text-if, pattern: value, replacement: value}\n"), values, values},
+      {"the last three characters, tried at every place",
+       "      - {op: modify-text-if, pattern: '(?s).{3}(?=\\z)', replacement: end}\n", as,
+       as.substr(3) + "end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,6 +251,44 @@ TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
     EXPECT_EQ(finished.err, "");
     EXPECT_EQ(finished.code, 0);
     EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.upgraded}})) << "the kprofile file differs";
+  }
+}
+
+// Searches whose library scans look through the rest of the text again for
+// each match pass: those scans run far faster than the matcher and are
+// charged at what they cost. Each pattern replaces its matches with the
+// same text.
+TEST(BoundedWork, SearchesThatTheLibraryScansAgainForEachMatchPass) {
+  std::string lines;
+  for (int i = 0; i < 20'000; ++i) lines += "RELEASE " + std::to_string(i) + "\n";
+  // 15 MiB without an r in either case but for four lines.
+  std::string sparse;
+  for (int i = 0; sparse.size() < 15 * 1024 * 1024; ++i) {
+    sparse += i % 200'000 == 7 ? "RELEASE\n" : "key" + std::to_string(i) + ": value " + std::to_string(i) + "\n";
+  }
+  const auto operation = [](std::string_view pattern) {
+    return "      - {op: modify-text-if, pattern: '" + std::string(pattern) + "', replacement: RELEASE}\n";
+  };
+  const struct {
+    std::string name;
+    std::string changes;
+    const std::string& file;
+  } cases[] = {
+      {"line starts with a newline of one byte", operation("(*LF)(?m)^(?i)release"), lines},
+      {"line starts with newlines of either kind", operation("(*ANYCRLF)(?m)^(?i)release"), lines},
+      {"a pattern that commits the search", operation("(?i)release(*COMMIT)"), lines},
+      {"a pattern that moves the search", operation("(?i)release(*SKIP)"), lines},
+      {"many searches of a large file with few matches", repeated(120, operation("(?i)release")), sparse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpgradeTree tree;
+    tree.spec("1.1", modify_with(c.changes));
+    tree.profile({{"configs/app.yaml", c.file}});
+    const Finished finished = upgrade(tree);
+    EXPECT_EQ(finished.err, "");
+    EXPECT_EQ(finished.code, 0);
+    EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.file}})) << "the kprofile file differs";
   }
 }
 

@@ -26,9 +26,8 @@ std::size_t next_character(std::string_view text, std::size_t at) {
   return at;
 }
 
-std::string budget_exceeded() {
-  return fmt::format("match limit exceeded: the searches of one operation took more than {} steps",
-                     Searcher::kSteps);
+std::string budget_exceeded(std::uint64_t limit) {
+  return fmt::format("match limit exceeded: the searches of one operation took more than {} steps", limit);
 }
 
 }  // namespace
@@ -47,6 +46,7 @@ Searcher::Searcher(const Regex& regex, WorkBudget& work)
 
 qv_common::Result<std::optional<Match>, std::string> Searcher::find(std::string_view subject, std::size_t from) {
   Match match;
+  if (from < subject.size()) add_text(subject.size() - from);
   QV_ASSIGN_OR_RETURN(const bool found, search(subject, from, 0, match));
   if (!found) return std::optional<Match>();
   return std::optional<Match>(std::move(match));
@@ -74,6 +74,18 @@ qv_common::Result<bool, std::string> Searcher::attempt(std::string_view subject,
 qv_common::Result<void, std::string> Searcher::take_bytes(std::uint64_t bytes) {
   if (!take_work(bytes)) return qv_common::fail(failed(0));
   return {};
+}
+
+qv_common::Result<void, std::string> Searcher::take_rescans(std::uint64_t bytes) {
+  rescanned_ += bytes;
+  const std::uint64_t units = rescanned_ / WorkBudget::kRescanBytesPerUnit - rescan_units_;
+  rescan_units_ += units;
+  return take_bytes(units);
+}
+
+void Searcher::add_text(std::uint64_t bytes) {
+  searched_ += bytes;
+  limit_ = std::max(kSteps, searched_ * kStepsPerByte);
 }
 
 qv_common::Result<bool, std::string> Searcher::run(std::string_view subject, std::size_t from,
@@ -115,12 +127,12 @@ bool Searcher::charge(const pcre2_callout_block& block) {
   const std::uint64_t moved = position >= position_ ? position - position_ : position_ - position;
   position_ = position;
   const std::uint64_t cost = regex_.step_weight_ + moved;
-  if (cost > left_) {
+  if (cost > limit_ - steps_) {
     exceeded_ = Exceeded::kSearches;
     return false;
   }
   if (!take_work(cost)) return false;
-  left_ -= cost;
+  steps_ += cost;
   return true;
 }
 
@@ -131,10 +143,11 @@ bool Searcher::take_work(std::uint64_t units) {
 }
 
 std::string Searcher::exceeded() const {
-  return exceeded_ == Exceeded::kWork ? work_.exceeded() : budget_exceeded();
+  return exceeded_ == Exceeded::kWork ? work_.exceeded() : budget_exceeded(limit_);
 }
 
 MatchCursor::MatchCursor(Searcher& searcher, std::string_view subject) : searcher_(searcher), subject_(subject) {
+  searcher.add_text(subject.size());
   const StartConditions& starts = searcher.starts();
   if (starts.rescanned_first.any() || starts.rescanned_required) rescans_.emplace(starts, subject);
 }
@@ -167,8 +180,10 @@ qv_common::Result<bool, std::string> MatchCursor::search() {
 }
 
 // The library's anchored attempt at a place is what its unanchored search
-// does there; trying a place it would skip finds nothing, as its skipping
-// is sound, and no place is tried twice.
+// does there; trying a place its start-up scans would skip finds nothing,
+// as their skipping is sound, and no place is tried twice. The one place it
+// passes over where a match could start, a LF after a CR where an attempt
+// failed, is passed over here too.
 qv_common::Result<bool, std::string> MatchCursor::search_by_place() {
   QV_RETURN_IF_ERROR(searcher_.begin());
   for (std::size_t at = from_;;) {
@@ -180,7 +195,7 @@ qv_common::Result<bool, std::string> MatchCursor::search_by_place() {
       QV_RETURN_IF_ERROR(charge_through(match_.end()));
       return true;
     }
-    at = next_character(subject_, *start);
+    at = starts_->after_failure(*start);
   }
 }
 
@@ -188,7 +203,7 @@ qv_common::Result<void, std::string> MatchCursor::charge_rescans(std::size_t sta
   if (!rescans_) return {};
   const std::uint64_t beyond = rescans_->beyond(start);
   rescanned_ += beyond;
-  QV_RETURN_IF_ERROR(searcher_.take_bytes(beyond));
+  QV_RETURN_IF_ERROR(searcher_.take_rescans(beyond));
   // Up to then the library's own scans cost at most twice the subject; from
   // then on the cursor's scans look through the rest once.
   if (searcher_.starts().own_scan && rescanned_ > subject_.size()) starts_.emplace(searcher_.starts(), subject_);

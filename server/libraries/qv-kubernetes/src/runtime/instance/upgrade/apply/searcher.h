@@ -22,20 +22,26 @@ namespace runtime::instance::upgrade::apply {
 // whose backtracking frames are large) and one for each character it moves
 // over between two items. So a pattern that backtracks without end fails
 // with a message instead of running on, also in an operation that searches
-// once per match or once per item of a sequence. The steps count against
+// once per match or once per item of a sequence. The budget grows with the
+// texts the operation searches, so that a pattern that tries each place of
+// a large text a few times passes. The steps count against
 // the upgrade's work budget too, and so does each search begun and each
 // character of the subject that it looks through for where a match could
 // start. The searches share the library's working memory, which goes with
 // the searcher.
 class Searcher {
  public:
+  // The budget: this many steps, or as many for each byte of the texts
+  // searched, whichever is more.
   static constexpr std::uint64_t kSteps = 100'000'000;
+  static constexpr std::uint64_t kStepsPerByte = 64;
 
   Searcher(const Regex& regex, WorkBudget& work);
   Searcher(const Searcher&) = delete;
   Searcher& operator=(const Searcher&) = delete;
 
-  // The leftmost match that starts at or after `from`, or none.
+  // The leftmost match that starts at or after `from`, or none. Each call
+  // counts the subject from `from` as searched.
   qv_common::Result<std::optional<Match>, std::string> find(std::string_view subject, std::size_t from = 0);
 
   // Whether the last search failed because it reached a bound on its work
@@ -66,6 +72,11 @@ class Searcher {
   qv_common::Result<bool, std::string> attempt(std::string_view subject, std::size_t at, Match& match);
   // Takes `bytes` characters looked through.
   qv_common::Result<void, std::string> take_bytes(std::uint64_t bytes);
+  // Takes the work of `bytes` characters that the library's start-up scans
+  // looked through again.
+  qv_common::Result<void, std::string> take_rescans(std::uint64_t bytes);
+  // Grows the budget of steps by a text of `bytes` to search.
+  void add_text(std::uint64_t bytes);
   // Runs the library on the whole subject from `from`.
   qv_common::Result<bool, std::string> run(std::string_view subject, std::size_t from, std::uint32_t options,
                                            Match& match);
@@ -91,7 +102,12 @@ class Searcher {
   // Where a search leaves its groups; it keeps the library's backtracking
   // memory from one search to the next.
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
-  std::uint64_t left_ = kSteps;
+  std::uint64_t steps_ = 0;
+  std::uint64_t searched_ = 0;
+  std::uint64_t limit_ = kSteps;
+  // The characters looked through again so far, and the work taken for them.
+  std::uint64_t rescanned_ = 0;
+  std::uint64_t rescan_units_ = 0;
   // Where the matcher stood at the last step.
   std::size_t position_ = 0;
   Exceeded exceeded_ = Exceeded::kNone;
@@ -119,6 +135,8 @@ class MatchCursor {
   // The next match, or null after the last. The match stays valid until
   // the next call.
   qv_common::Result<const Match*, std::string> next();
+  // Whether the cursor has begun to find the places itself.
+  bool finds_places() const { return starts_.has_value(); }
 
  private:
   // Searches from `from_`: the library alone, or place by place once the

@@ -94,26 +94,16 @@ std::bitset<256> units(const std::optional<CodeUnit>& unit, bool either_case) {
   return bytes;
 }
 
-// What the pattern's own (*...) items and \G say about its searches.
-struct Steering {
-  // The pattern looks at where the search began (\G) or steers the search
-  // in a way an attempt at one place cannot show: (*COMMIT) and (*SKIP) end
-  // or move the whole search, (*NOTEMPTY_ATSTART) refuses an empty match
-  // where the search began, and any item not known here may do either.
-  bool search = false;
-  // The pattern sets its own newline convention, which moves line starts.
-  bool newline = false;
-};
-
 // The (*NAME...) items after which an attempt at a place the unanchored
 // search reaches is that search's attempt there: verbs that act within one
 // attempt, settings of the whole pattern, and assertions and groups
 // spelt with a name. Each is known by its name and the character after it.
 bool acts_within_an_attempt(std::string_view name, char next) {
   static constexpr std::string_view kVerbs[] = {"ACCEPT", "FAIL", "F", "MARK", "", "PRUNE", "THEN"};
-  static constexpr std::string_view kSettings[] = {"UTF",        "UCP",          "NO_AUTO_POSSESS", "NO_DOTSTAR_ANCHOR",
-                                                   "NO_JIT",     "NO_START_OPT", "NOTEMPTY",        "BSR_ANYCRLF",
-                                                   "BSR_UNICODE"};
+  static constexpr std::string_view kSettings[] = {
+      "UTF",          "UCP",      "NO_AUTO_POSSESS", "NO_DOTSTAR_ANCHOR", "NO_JIT", "NO_START_OPT", "NOTEMPTY",
+      "BSR_ANYCRLF",  "BSR_UNICODE", "CR",          "LF",                "CRLF",   "ANYCRLF",      "ANY",
+      "NUL"};
   static constexpr std::string_view kLimits[] = {"LIMIT_HEAP", "LIMIT_MATCH", "LIMIT_DEPTH", "LIMIT_RECURSION"};
   const auto among = [name](const auto& names) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
@@ -128,35 +118,51 @@ bool acts_within_an_attempt(std::string_view name, char next) {
          std::all_of(name.begin(), name.end(), [](char c) { return c == '_' || (c >= 'a' && c <= 'z'); });
 }
 
-bool sets_newline(std::string_view name, char next) {
-  static constexpr std::string_view kNewlines[] = {"CR", "LF", "CRLF", "ANYCRLF", "ANY", "NUL"};
-  return next == ')' && std::find(std::begin(kNewlines), std::end(kNewlines), name) != std::end(kNewlines);
-}
-
-// Reads every "(*" of the pattern as the start of an item; one that is
-// not (inside a class, after a backslash) is taken for an unknown item.
-Steering steering_of(std::string_view pattern) {
-  Steering steering;
-  steering.search = pattern.find("\\G") != std::string_view::npos;
+// Whether the pattern looks at where the search began (\G) or steers the
+// search in a way an attempt at one place cannot show: (*COMMIT) and
+// (*SKIP) end or move the whole search, (*NOTEMPTY_ATSTART) refuses an
+// empty match where the search began, and any item not known here may do
+// either. Every "(*" of the pattern is read as the start of an item; one
+// that is not (inside a class, after a backslash) is taken for an unknown
+// item.
+bool steers_the_search(std::string_view pattern) {
+  if (pattern.find("\\G") != std::string_view::npos) return true;
   for (std::size_t at = pattern.find("(*"); at != std::string_view::npos; at = pattern.find("(*", at + 2)) {
     std::size_t end = at + 2;
     while (end < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[end])) || pattern[end] == '_'))
       ++end;
     const std::string_view name = pattern.substr(at + 2, end - at - 2);
     const char next = end < pattern.size() ? pattern[end] : '\0';
-    if (sets_newline(name, next)) {
-      steering.newline = true;
-    } else if (!acts_within_an_attempt(name, next)) {
-      steering.search = true;
-    }
+    if (!acts_within_an_attempt(name, next)) return true;
   }
-  return steering;
+  return false;
 }
 
-bool newline_is_line_feed() {
-  std::uint32_t newline = 0;
-  pcre2_config(PCRE2_CONFIG_NEWLINE, &newline);
-  return newline == PCRE2_NEWLINE_LF;
+// The byte that ends a line under the pattern's newline convention (its own
+// setting, else the library's default), none when a newline may be longer
+// or one of several.
+std::optional<unsigned char> newline_byte(std::uint32_t convention) {
+  switch (convention) {
+    case PCRE2_NEWLINE_LF:
+      return '\n';
+    case PCRE2_NEWLINE_CR:
+      return '\r';
+    case PCRE2_NEWLINE_NUL:
+      return '\0';
+    default:
+      return std::nullopt;
+  }
+}
+
+// After an attempt that fails at a CR that a LF follows, the library moves
+// past the LF as well under a convention where CR LF is one newline, unless
+// the pattern matches a CR or LF itself.
+bool skips_line_feed_after_cr(const pcre2_code* code, std::uint32_t convention) {
+  std::uint32_t has_cr_or_lf = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_HASCRORLF, &has_cr_or_lf);
+  const bool pair = convention == PCRE2_NEWLINE_CRLF || convention == PCRE2_NEWLINE_ANY ||
+                    convention == PCRE2_NEWLINE_ANYCRLF;
+  return pair && has_cr_or_lf == 0;
 }
 
 }  // namespace
@@ -166,11 +172,14 @@ StartConditions read_start_conditions(const pcre2_code* code, std::string_view p
   std::uint32_t options = 0;
   std::uint32_t first_type = 0;
   std::uint32_t min_length = 0;
+  std::uint32_t convention = 0;
   pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
   pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_type);
   pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &min_length);
-  // An anchored search tries one place only.
-  if ((options & PCRE2_ANCHORED) != 0) return conditions;
+  pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &convention);
+  // An anchored search tries one place only; without its start-up
+  // optimisations the library tries every place and scans nothing ahead.
+  if ((options & (PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE)) != 0) return conditions;
   const std::optional<CodeUnit> first = code_unit(code, PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT);
   const std::optional<CodeUnit> required = code_unit(code, PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT);
   conditions.line_start = first_type == 2;
@@ -194,9 +203,13 @@ StartConditions read_start_conditions(const pcre2_code* code, std::string_view p
   conditions.required = units(required, required_in_either_case);
   if (first_in_either_case) conditions.rescanned_first = conditions.first;
   if (required_in_either_case) conditions.rescanned_required = required->unit;
-  const Steering steering = steering_of(pattern);
-  conditions.own_scan = (first_in_either_case || required_in_either_case) && !steering.search &&
-                        (!conditions.line_start || (newline_is_line_feed() && !steering.newline));
+  const std::optional<unsigned char> newline = newline_byte(convention);
+  if (newline) conditions.newline = *newline;
+  conditions.skips_line_feed_after_cr = skips_line_feed_after_cr(code, convention);
+  // Line starts after a newline of several bytes, or of one of several
+  // kinds, are left to the library.
+  conditions.own_scan = (first_in_either_case || required_in_either_case) && !steers_the_search(pattern) &&
+                        (!conditions.line_start || newline.has_value());
   return conditions;
 }
 

@@ -40,6 +40,11 @@ struct StartConditions {
   bool first_is_unit = false;
   // Whether a match starts only where the search starts or after a newline.
   bool line_start = false;
+  // The byte that ends a line, for a pattern whose newline is one byte.
+  unsigned char newline = '\n';
+  // Whether the library's search, after an attempt that failed at a CR that
+  // a LF follows, moves past the LF too: it takes the pair as one newline.
+  bool skips_line_feed_after_cr = false;
   // A match holds one of these bytes, after its first code unit when there
   // is one; none when nothing is known.
   std::bitset<256> required;

@@ -69,6 +69,14 @@ TEST(StartConditions, TakeAUnitInBothCasesOnlyWhereTheLibraryDoes) {
       {"(?i)rel(*SKIP:m)ease", false, "Rr", "Ee", "Rr", "e"},
       {"(*NOTEMPTY_ATSTART)(?i)release", false, "Rr", "Ee", "Rr", "e"},
       {"(*CRLF)(?im)^\\s*release", false, "", "Ee", "", "e"},
+      {"(*ANYCRLF)(?im)^\\s*release", false, "", "Ee", "", "e"},
+      {"(*ANY)(?im)^\\s*release", false, "", "Ee", "", "e"},
+      // Lines that end with one byte each.
+      {"(*CR)(?im)^\\s*release", true, "", "Ee", "", "e"},
+      {"(*NUL)(?im)^\\s*release", true, "", "Ee", "", "e"},
+      {"(*LF)(?im)^\\s*release", true, "", "Ee", "", "e"},
+      // Without its start-up optimisations the library scans nothing ahead.
+      {"(*NO_START_OPT)(?i)release", false, "", "", "", ""},
       {"(?i)rel\\(*ease", false, "Rr", "Ee", "Rr", "e"},
       {"(?i)rel\\Gease", false, "Rr", "Ee", "Rr", "e"},
       {"\\G(?i)release", false, "", "", "", ""},
@@ -83,6 +91,33 @@ TEST(StartConditions, TakeAUnitInBothCasesOnlyWhereTheLibraryDoes) {
     EXPECT_EQ(bytes_of(conditions.rescanned_first), c.rescanned_first);
     EXPECT_EQ(conditions.rescanned_required ? std::string(1, static_cast<char>(*conditions.rescanned_required)) : "",
               c.rescanned_required);
+  }
+}
+
+// Under a convention where CR LF is one newline, the library's search passes
+// over a LF after a CR where an attempt failed, unless the pattern names a CR
+// or LF; a line start follows the one byte that ends a line.
+TEST(StartConditions, FollowThePatternsNewlineConvention) {
+  const struct {
+    std::string pattern;
+    bool skips_line_feed_after_cr;
+    char newline;
+  } cases[] = {
+      {"\\s(?i)rel", false, '\n'},
+      {"(*LF)\\s(?i)rel", false, '\n'},
+      {"(*CR)\\s(?i)rel", false, '\r'},
+      {"(*NUL)\\s(?i)rel", false, '\0'},
+      {"(*CRLF)\\s(?i)rel", true, '\n'},
+      {"(*ANY)\\s(?i)rel", true, '\n'},
+      {"(*ANYCRLF)\\s(?i)rel", true, '\n'},
+      {"(*CRLF)[\\s\\n](?i)rel", false, '\n'},
+      {"(*ANY)\\r?(?i)rel", false, '\n'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const StartConditions conditions = conditions_of(c.pattern);
+    EXPECT_EQ(conditions.skips_line_feed_after_cr, c.skips_line_feed_after_cr);
+    EXPECT_EQ(conditions.newline, static_cast<unsigned char>(c.newline));
   }
 }
 

@@ -7,9 +7,9 @@ namespace {
 
 bool continues_a_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-std::bitset<256> line_feed() {
+std::bitset<256> just(unsigned char byte) {
   std::bitset<256> bytes;
-  bytes.set('\n');
+  bytes.set(byte);
   return bytes;
 }
 
@@ -19,7 +19,7 @@ StartScan::StartScan(const StartConditions& conditions, std::string_view subject
     : conditions_(conditions),
       subject_(subject),
       first_(subject, conditions.first),
-      newline_(subject, line_feed()),
+      newline_(subject, just(conditions.newline)),
       required_(subject, conditions.required) {}
 
 std::optional<std::size_t> StartScan::next(std::size_t at, std::size_t from) {
@@ -47,6 +47,16 @@ std::size_t StartScan::candidate(std::size_t at, std::size_t from) {
     return newline >= subject_.size() ? subject_.size() : newline + 1;
   }
   return at;
+}
+
+std::size_t StartScan::after_failure(std::size_t at) const {
+  std::size_t next = at + 1;
+  while (next < subject_.size() && continues_a_character(subject_[next])) ++next;
+  if (conditions_.skips_line_feed_after_cr && next < subject_.size() && subject_[next - 1] == '\r' &&
+      subject_[next] == '\n') {
+    ++next;
+  }
+  return next;
 }
 
 std::size_t StartScan::reach() const {

@@ -20,6 +20,9 @@ class StartScan {
   // The first place at or after `at` where a match can start, for a search
   // that began at `from`; none when no match can start there or later.
   std::optional<std::size_t> next(std::size_t at, std::size_t from);
+  // Where the search goes on after an attempt at `at` found no match: the
+  // next character, or past a LF after a CR where the library does so.
+  std::size_t after_failure(std::size_t at) const;
   // How far into the subject the scans have looked.
   std::size_t reach() const;
 

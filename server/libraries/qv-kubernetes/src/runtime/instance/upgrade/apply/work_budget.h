@@ -30,6 +30,10 @@ class WorkBudget {
   static constexpr std::uint64_t kEditByteCost = 2;
   // What a byte costs a modify step that reads its file or writes it back.
   static constexpr std::uint64_t kCopyByteCost = 1;
+  // The bytes that the library's start-up scans of a search read again for
+  // one unit: they run at the speed of memchr, about 500 bytes in the time
+  // of one step of the matcher.
+  static constexpr std::uint64_t kRescanBytesPerUnit = 500;
 
   explicit WorkBudget(std::uint64_t units = kUnits) : units_(units), left_(units) {}
 
