@@ -92,6 +92,18 @@ Finished replay(const GitRepository& repo) {
                       .launcher = {"/usr/bin/timeout", std::string(kPatience)}});
 }
 
+// Upgrades `file`, the kprofile's configs/app.yaml, with `changes` and
+// expects the run to pass and leave `upgraded` there.
+void expect_passes(const std::string& changes, const std::string& file, const std::string& upgraded) {
+  UpgradeTree tree;
+  tree.spec("1.1", modify_with(changes));
+  tree.profile({{"configs/app.yaml", file}});
+  const Finished finished = upgrade(tree);
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(finished.code, 0);
+  EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", upgraded}})) << "the kprofile file differs";
+}
+
 TEST(BoundedWork, AmplifyingSpecsEndWithTheLimitTheyReach) {
   const std::string eighteen_a_lines = repeated(900, std::string(18, 'a') + "\n");
   const std::string backtracking_lines = repeated(8, std::string(18, 'a') + "\n") + "c\n";
@@ -173,13 +185,7 @@ TEST(BoundedWork, ClassAndCaselessPatternsOverALargeFilePass) {
   for (const std::string& pattern : patterns) {
     changes += "      - {op: modify-text-if, pattern: '" + pattern + "', replacement: release}\n";
   }
-  UpgradeTree tree;
-  tree.spec("1.1", modify_with(changes));
-  tree.profile({{"configs/app.yaml", file}});
-  const Finished finished = upgrade(tree);
-  EXPECT_EQ(finished.err, "");
-  EXPECT_EQ(finished.code, 0);
-  EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", file}})) << "the kprofile file changed";
+  expect_passes(changes, file, file);
 }
 
 // Entries of absent variants each act on the one file of their group with
@@ -244,13 +250,7 @@ TEST(BoundedWork, SoundSearchesOverLargeFilesPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UpgradeTree tree;
-    tree.spec("1.1", modify_with(c.changes));
-    tree.profile({{"configs/app.yaml", c.file}});
-    const Finished finished = upgrade(tree);
-    EXPECT_EQ(finished.err, "");
-    EXPECT_EQ(finished.code, 0);
-    EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.upgraded}})) << "the kprofile file differs";
+    expect_passes(c.changes, c.file, c.upgraded);
   }
 }
 
@@ -282,13 +282,7 @@ TEST(BoundedWork, SearchesThatTheLibraryScansAgainForEachMatchPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UpgradeTree tree;
-    tree.spec("1.1", modify_with(c.changes));
-    tree.profile({{"configs/app.yaml", c.file}});
-    const Finished finished = upgrade(tree);
-    EXPECT_EQ(finished.err, "");
-    EXPECT_EQ(finished.code, 0);
-    EXPECT_TRUE(tree.profile_files() == (Files{{"configs/app.yaml", c.file}})) << "the kprofile file differs";
+    expect_passes(c.changes, c.file, c.file);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,27 @@ std::string content_of(const fs::path& path) {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// Writes `document` as digests.yaml, expects reading it to fail with 5361
+// and returns the cause after the message's head.
+std::string cause_of_unreadable(const std::string& document) {
+  const test_support::TempFolder folder;
+  const fs::path path = folder.write("digests.yaml", document);
+  auto digests = read_digests(path);
+  if (digests) {
+    ADD_FAILURE() << "the document was read";
+    return "";
+  }
+  if (!digests.error().source) {
+    ADD_FAILURE() << "no source error";
+    return "";
+  }
+  EXPECT_EQ(digests.error().source->code, "UpgradeError::5361");
+  const std::string message = digests.error().source->qv_error.message();
+  const std::string head = "Could not read the template digests at '" + path.string() + "': ";
+  EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+  return message.substr(std::min(head.size(), message.size()));
 }
 
 TEST(ReadDigests, MissingFileIsAnEmptyDocument) {
@@ -59,14 +81,7 @@ TEST(ReadDigests, ARepeatedKeyFailsToRead) {
   };
   for (const auto& [document, cause] : cases) {
     SCOPED_TRACE(document);
-    const test_support::TempFolder folder;
-    const fs::path path = folder.write("digests.yaml", document);
-    auto digests = read_digests(path);
-    ASSERT_FALSE(digests);
-    ASSERT_TRUE(digests.error().source);
-    EXPECT_EQ(digests.error().source->code, "UpgradeError::5361");
-    EXPECT_EQ(digests.error().source->qv_error.message(),
-              "Could not read the template digests at '" + path.string() + "': " + cause + ".");
+    EXPECT_EQ(cause_of_unreadable(document), cause + ".");
   }
 }
 
@@ -98,14 +113,7 @@ TEST(ReadDigests, UnreadableOrInvalidDocumentFailsToRead) {
   };
   for (const std::string& document : documents) {
     SCOPED_TRACE(document);
-    const test_support::TempFolder folder;
-    const fs::path path = folder.write("digests.yaml", document);
-    auto digests = read_digests(path);
-    ASSERT_FALSE(digests);
-    ASSERT_TRUE(digests.error().source);
-    EXPECT_EQ(digests.error().source->code, "UpgradeError::5361");
-    const std::string message = digests.error().source->qv_error.message();
-    EXPECT_EQ(message.rfind("Could not read the template digests at '" + path.string() + "': ", 0), 0u) << message;
+    cause_of_unreadable(document);
   }
 }
 
