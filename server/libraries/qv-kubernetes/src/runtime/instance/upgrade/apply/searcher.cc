@@ -19,13 +19,6 @@ constexpr std::uint32_t kHeapLimitKib = 128 * 1024;
 
 PCRE2_SPTR code_units(std::string_view text) { return reinterpret_cast<PCRE2_SPTR>(text.data()); }
 
-// The position just past the UTF-8 character that starts at `at`.
-std::size_t next_character(std::string_view text, std::size_t at) {
-  ++at;
-  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  return at;
-}
-
 std::string budget_exceeded(std::uint64_t limit) {
   return fmt::format("match limit exceeded: the searches of one operation took more than {} steps", limit);
 }

@@ -15,6 +15,12 @@ std::bitset<256> just(unsigned char byte) {
 
 }  // namespace
 
+std::size_t next_character(std::string_view subject, std::size_t at) {
+  ++at;
+  while (at < subject.size() && continues_a_character(subject[at])) ++at;
+  return at;
+}
+
 StartScan::StartScan(const StartConditions& conditions, std::string_view subject)
     : conditions_(conditions),
       subject_(subject),
@@ -50,8 +56,7 @@ std::size_t StartScan::candidate(std::size_t at, std::size_t from) {
 }
 
 std::size_t StartScan::after_failure(std::size_t at) const {
-  std::size_t next = at + 1;
-  while (next < subject_.size() && continues_a_character(subject_[next])) ++next;
+  std::size_t next = next_character(subject_, at);
   if (conditions_.skips_line_feed_after_cr && next < subject_.size() && subject_[next - 1] == '\r' &&
       subject_[next] == '\n') {
     ++next;

@@ -9,6 +9,10 @@
 
 namespace runtime::instance::upgrade::apply {
 
+// The position just past the UTF-8 character of `subject` that starts at
+// `at`.
+std::size_t next_character(std::string_view subject, std::size_t at);
+
 // The places in a subject where a match of a pattern can start, by the
 // pattern's start conditions: every place the library's unanchored search
 // would try, and a few that it would skip, found in order with scans that
