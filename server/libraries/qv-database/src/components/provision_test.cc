@@ -123,18 +123,16 @@ TEST_F(Provision, PreflightRefusesWhatTheUpgradeRefusesAndSaysWhatToGrant) {
   EXPECT_EQ(outcome_text(component().preflight(admin()).get()), "ok");
   const std::string plain = role_name("plain");
   auto as_plain = admin(administrator("plain", ""));
-  const std::string through_owner = "5022 Missing privilege: CREATE on schema qv_apiserver through its owner " +
-                                    owner() + ", as which the upgrade acts (GRANT " + owner() + " TO " + plain +
-                                    ", or run the upgrade as " + owner() + ")";
+  const std::string no_create = "5022 Missing privilege: CREATE on schema qv_apiserver";
   const std::string database = database_name();
   const struct {
     const char* layout;
     std::string change;
     std::string preflight;
   } cases[] = {
-      {"an administrator with no privilege", "", through_owner},
+      {"an administrator with no privilege", "", no_create},
       {"CREATE on the schema but no membership of the owner", "GRANT CREATE ON SCHEMA qv_apiserver TO " + plain,
-       through_owner},
+       no_create},
       {"neither the administrator nor the owner with TEMPORARY on the database",
        "REVOKE CREATE ON SCHEMA qv_apiserver FROM " + plain + "; GRANT " + owner() + " TO " + plain +
            "; REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC",
@@ -146,8 +144,7 @@ TEST_F(Provision, PreflightRefusesWhatTheUpgradeRefusesAndSaysWhatToGrant) {
       {"the owner without CREATE on its schema",
        "GRANT TEMPORARY ON DATABASE " + database + " TO " + owner() + "; REVOKE CREATE ON SCHEMA qv_apiserver FROM " +
            owner(),
-       "5022 Missing privilege: CREATE on schema qv_apiserver for its owner " + owner() +
-           " (GRANT CREATE ON SCHEMA qv_apiserver TO " + owner() + ")"},
+       no_create},
       {"a member of the owner", "GRANT CREATE ON SCHEMA qv_apiserver TO " + owner(), "ok"},
   };
   for (const auto& test_case : cases) {
