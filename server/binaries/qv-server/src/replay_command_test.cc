@@ -233,7 +233,7 @@ TEST_F(ReplayCommand, ScratchFolderIsMadeInTheSystemTemporaryFolder) {
   const Finished finished = replay({}, {.environment = {{"TMPDIR", missing}}});
   EXPECT_EQ(finished.out, "");
   EXPECT_EQ(finished.err, upgrade_error_line(5357, "Could not write the upgraded file at '" + missing +
-                                                       "': No such file or directory."));
+                                                       "': No such file or directory (the scratch space in TMPDIR)."));
   EXPECT_EQ(finished.code, 1);
 }
 

@@ -13,6 +13,11 @@ std::string system_temp_folder() {
   return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
 }
 
+std::string write_cause(Space space, std::string cause) {
+  if (space == Space::kScratch) cause += " (the scratch space in TMPDIR)";
+  return cause;
+}
+
 qv_common::Result<TempDir, std::string> TempDir::create() {
   std::string name = (std::filesystem::path(system_temp_folder()) / "qvk_kupgrader-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) return qv_common::fail(std::generic_category().message(errno));

@@ -63,11 +63,13 @@ qv_common::Result<void, CommandError> FolderStore::write(const plan::Step& step,
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {
-      return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path.parent_path()), error.message()));
+      return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path.parent_path()),
+                                                         platform::write_cause(space_, error.message())));
     }
   }
   if (auto written = platform::write_file(path, text); !written) {
-    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path), written.error()));
+    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path),
+                                                       platform::write_cause(space_, std::move(written).error())));
   }
   return {};
 }
@@ -77,7 +79,8 @@ qv_common::Result<void, CommandError> FolderStore::remove(const plan::Step& step
   const std::filesystem::path path = path_of(step);
   if (!present(path)) return {};
   if (::unlink(path.c_str()) != 0) {
-    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path), std::strerror(errno)));
+    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(path),
+                                                       platform::write_cause(space_, std::strerror(errno))));
   }
   return {};
 }

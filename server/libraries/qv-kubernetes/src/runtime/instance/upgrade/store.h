@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/system/exit.h"
+#include "platform/temp_dir.h"
 #include "platform/text_file.h"
 #include "result.h"
 #include "runtime/instance/upgrade/plan.h"
@@ -29,10 +30,12 @@ class Store {
 
 // The store over a folder that holds the family folders. With `by_file` a
 // step's file lies under its variant-free name (a template for one
-// provider); without it under its variant name (a kprofile folder).
+// provider); without it under its variant name (a kprofile folder). `space`
+// says where the folder is, for the cause of a failed write.
 class FolderStore final : public Store {
  public:
-  FolderStore(std::filesystem::path root, bool by_file) : root_(std::move(root)), by_file_(by_file) {}
+  FolderStore(std::filesystem::path root, bool by_file, platform::Space space = platform::Space::kNamed)
+      : root_(std::move(root)), by_file_(by_file), space_(space) {}
 
   std::filesystem::path path_of(const plan::Step& step) const;
 
@@ -51,6 +54,7 @@ class FolderStore final : public Store {
 
   std::filesystem::path root_;
   bool by_file_;
+  platform::Space space_;
   std::optional<LastRead> last_read_;
 };
 

@@ -113,6 +113,30 @@ TEST(FolderStore, WriteFailures) {
       "Could not write the upgraded file at '" + (root.path() / "pods/folder.yaml").string() + "': Is a directory.");
 }
 
+// Every failure of a store in the scratch space says so after its cause,
+// and only there: making the parent folder, writing and removing the file.
+TEST(FolderStore, FailuresInTheScratchSpaceSaySo) {
+  BacktraceEnvironment environment("0", std::nullopt);
+  const test_support::TempFolder root;
+  root.write("configs", "a file where the family folder should be");
+  root.make_folder("pods/folder.yaml");
+  const std::string note = " (the scratch space in TMPDIR).";
+  for (const platform::Space space : {platform::Space::kNamed, platform::Space::kScratch}) {
+    FolderStore store(root.path(), true, space);
+    const qv_common::Result<void, CommandError> failures[] = {
+        store.write(step_of("a.yaml", "a.yaml"), "x"),
+        store.write(step_of("folder.yaml", "folder.yaml", "pods"), "x"),
+        store.remove(step_of("folder.yaml", "folder.yaml", "pods")),
+    };
+    for (const auto& failure : failures) {
+      ASSERT_FALSE(failure);
+      const std::string message = failure.error().source->qv_error.message();
+      EXPECT_EQ(message.ends_with(note), space == platform::Space::kScratch) << message;
+      EXPECT_TRUE(message.ends_with(".")) << message;
+    }
+  }
+}
+
 TEST(FolderStore, RemovesTheFile) {
   BacktraceEnvironment environment("0", std::nullopt);
   const test_support::TempFolder root;

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using base::error::UpgradeError;
 using core::system::exit::CommandError;
 using provider::ClusterProvider;
+using platform::Space;
 using qv_common::fail;
 using Done = qv_common::Result<void, CommandError>;
 
@@ -60,13 +61,15 @@ qv_common::Result<void, std::string> restore_family_folders(const fs::path& fold
 // A release's kprofile is made anew from its tag: files left by an earlier
 // run would leak into its templates, and a patch that adds a file would no
 // longer apply. A link at the folder or at kprofiles is removed, not followed.
-Done extract_kprofile(const Sources& sources, const std::string& version, const fs::path& target) {
+// A failure to write the folder says where it is; one of git's does not.
+Done extract_kprofile(const Sources& sources, const std::string& version, const fs::path& target, Space space) {
   const fs::path folder = target / "kprofiles" / version;
   auto failed = [&](std::string cause) {
     return fail(UpgradeError::TagKprofileReadFailed(platform::display(sources.root), version, std::move(cause)));
   };
-  if (auto made = platform::make_real_folders(target, "kprofiles"); !made) return failed(made.error());
-  if (auto removed = platform::remove_entry(folder); !removed) return failed(removed.error());
+  auto unwritten = [&](std::string cause) { return failed(platform::write_cause(space, std::move(cause))); };
+  if (auto made = platform::make_real_folders(target, "kprofiles"); !made) return unwritten(made.error());
+  if (auto removed = platform::remove_entry(folder); !removed) return unwritten(removed.error());
   auto archive =
       platform::run_git({"-C", sources.root.string(), "archive", "--format=tar", version, std::string(kKprofilePath)},
                         std::nullopt);
@@ -79,11 +82,11 @@ Done extract_kprofile(const Sources& sources, const std::string& version, const 
     return failed(error_text(*archive));
   }
   if (auto unpacked = platform::unpack_tar_prefix(archive->output, kKprofilePath, folder); !unpacked) {
-    return failed(unpacked.error());
+    return unwritten(unpacked.error());
   }
   std::error_code error;
   if (!fs::is_directory(folder, error)) return {};
-  if (auto restored = restore_family_folders(folder); !restored) return failed(restored.error());
+  if (auto restored = restore_family_folders(folder); !restored) return unwritten(restored.error());
   return {};
 }
 
@@ -111,7 +114,7 @@ qv_common::Result<platform::UniqueFd, std::string> open_patch(const Sources& sou
 // its working folder (absolute, climbing with "..", or through a link)
 // before it writes anything. git reads the patch from the descriptor that
 // was opened and checked, never by its path.
-Done apply_patch(const Sources& sources, const std::string& version, const fs::path& folder) {
+Done apply_patch(const Sources& sources, const std::string& version, const fs::path& folder, Space space) {
   const fs::path patch = sources.config / "patches" / (version + ".patch");
   auto failed = [&](std::string cause) {
     return fail(UpgradeError::PatchApplyFailed(platform::display(patch), version, std::move(cause)));
@@ -122,7 +125,9 @@ Done apply_patch(const Sources& sources, const std::string& version, const fs::p
   auto applied = platform::run_git({"apply", "-p1"}, folder, outside_any_repository(folder), opened->get());
   if (!applied) return failed(applied.error());
   if (applied->status != 0) return failed(error_text(*applied));
-  if (auto restored = restore_family_folders(folder); !restored) return failed(restored.error());
+  if (auto restored = restore_family_folders(folder); !restored) {
+    return failed(platform::write_cause(space, restored.error()));
+  }
   return {};
 }
 
@@ -148,11 +153,12 @@ std::vector<ClusterProvider> kprofile_providers(const profile::FamilyFolders& fo
 // The template folder templates/<version>/<provider> under `target` is
 // written anew; links in its way are replaced, never followed.
 Done write_template(const profile::Profile& profile, const fs::path& target, const std::string& version,
-                    ClusterProvider provider) {
+                    ClusterProvider provider, Space space) {
   const fs::path parent = fs::path("templates") / version;
   const fs::path folder = target / parent / provider::as_str(provider);
-  auto failed = [&](const std::string& cause) {
-    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(folder), cause));
+  auto failed = [&](std::string cause) {
+    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(folder),
+                                                       platform::write_cause(space, std::move(cause))));
   };
   if (auto made = platform::make_real_folders(target, parent); !made) return failed(made.error());
   if (auto removed = platform::remove_entry(folder); !removed) return failed(removed.error());
@@ -175,13 +181,13 @@ Done write_template(const profile::Profile& profile, const fs::path& target, con
 // Its family folders are opened once, for the providers and every load.
 qv_common::Result<Release, CommandError> materialize_release(const Sources& sources, const fs::path& target,
                                                              const inventory::InventoryEntry& entry,
-                                                             const std::string& newest) {
+                                                             const std::string& newest, Space space) {
   fs::path kprofile = sources.kprofile;
   fs::path bound = sources.root;
   if (entry.version != newest) {
     kprofile = bound = target / "kprofiles" / entry.version;
-    QV_RETURN_IF_ERROR(extract_kprofile(sources, entry.version, target));
-    QV_RETURN_IF_ERROR(apply_patch(sources, entry.version, kprofile));
+    QV_RETURN_IF_ERROR(extract_kprofile(sources, entry.version, target, space));
+    QV_RETURN_IF_ERROR(apply_patch(sources, entry.version, kprofile, space));
   }
   auto folders = profile::open_family_folders(kprofile, platform::Containment(bound));
   if (!folders) return fail(CommandError(std::move(folders).error()));
@@ -189,34 +195,48 @@ qv_common::Result<Release, CommandError> materialize_release(const Sources& sour
   for (ClusterProvider provider : release.providers) {
     auto profile = profile::load_profile_from(*folders, provider, entry.version);
     if (!profile) return fail(CommandError(std::move(profile).error()));
-    QV_RETURN_IF_ERROR(write_template(*profile, target, entry.version, provider));
+    QV_RETURN_IF_ERROR(write_template(*profile, target, entry.version, provider, space));
   }
   return release;
 }
 
-}  // namespace
-
-qv_common::Result<Templates, CommandError> materialize(const Sources& sources, const fs::path& target) {
+qv_common::Result<Templates, CommandError> materialize_in(const Sources& sources, const fs::path& target,
+                                                           Space space) {
   QV_ASSIGN_OR_RETURN(const inventory::Inventory inventory,
                       inventory::read_inventory(sources.kupgrade, platform::Containment(sources.kupgrade_bound())));
   Templates templates{target / "templates", inventory.versions.front().version, {}};
   for (auto entry = inventory.versions.rbegin(); entry != inventory.versions.rend(); ++entry) {
-    QV_ASSIGN_OR_RETURN(Release release, materialize_release(sources, target, *entry, templates.newest));
+    QV_ASSIGN_OR_RETURN(Release release, materialize_release(sources, target, *entry, templates.newest, space));
     templates.releases.push_back(std::move(release));
   }
   return templates;
 }
 
-qv_common::Result<ScratchTemplates, CommandError> materialize_scratch(const Sources& sources) {
-  auto folder = platform::TempDir::create();
-  if (!folder) return fail(UpgradeError::OfflineTargetWriteFailed(platform::system_temp_folder(), folder.error()));
-  QV_ASSIGN_OR_RETURN(Templates templates, materialize(sources, folder->path()));
-  return ScratchTemplates{std::move(*folder), std::move(templates)};
+}  // namespace
+
+qv_common::Result<Templates, CommandError> materialize(const Sources& sources, const fs::path& target) {
+  return materialize_in(sources, target, Space::kNamed);
 }
 
-Done reset(const fs::path& src, const fs::path& dst) {
+qv_common::Result<platform::TempDir, CommandError> scratch_folder() {
+  auto folder = platform::TempDir::create();
+  if (!folder) {
+    return fail(UpgradeError::OfflineTargetWriteFailed(platform::system_temp_folder(),
+                                                       platform::write_cause(Space::kScratch, folder.error())));
+  }
+  return std::move(*folder);
+}
+
+qv_common::Result<ScratchTemplates, CommandError> materialize_scratch(const Sources& sources) {
+  QV_ASSIGN_OR_RETURN(platform::TempDir folder, scratch_folder());
+  QV_ASSIGN_OR_RETURN(Templates templates, materialize_in(sources, folder.path(), Space::kScratch));
+  return ScratchTemplates{std::move(folder), std::move(templates)};
+}
+
+Done reset(const fs::path& src, const fs::path& dst, Space space) {
   if (auto copied = reset_tree(src, dst); !copied) {
-    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(dst), copied.error()));
+    return fail(UpgradeError::OfflineTargetWriteFailed(platform::display(dst),
+                                                       platform::write_cause(space, std::move(copied).error())));
   }
   return {};
 }

@@ -16,7 +16,11 @@ namespace runtime::instance::upgrade::replay {
 qv_common::Result<Templates, core::system::exit::CommandError> materialize(const Sources& sources,
                                                                            const std::filesystem::path& target);
 
-// Templates materialised in a fresh temporary folder that lives as long as
+// A fresh folder of the scratch space; a failure is a write error naming the
+// system temporary folder.
+qv_common::Result<platform::TempDir, core::system::exit::CommandError> scratch_folder();
+
+// Templates materialised in a fresh scratch folder that lives as long as
 // `folder`.
 struct ScratchTemplates {
   platform::TempDir folder;
@@ -24,8 +28,10 @@ struct ScratchTemplates {
 };
 qv_common::Result<ScratchTemplates, core::system::exit::CommandError> materialize_scratch(const Sources& sources);
 
-// Makes `dst` a copy of the folder `src`, removing what `dst` held first.
+// Makes `dst`, a folder in `space`, a copy of the folder `src`, removing
+// what `dst` held first.
 qv_common::Result<void, core::system::exit::CommandError> reset(const std::filesystem::path& src,
-                                                                const std::filesystem::path& dst);
+                                                                const std::filesystem::path& dst,
+                                                                platform::Space space);
 
 }  // namespace runtime::instance::upgrade::replay

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/subprocess.h"
 #include "test_support/folder_files.h"
@@ -322,19 +323,24 @@ TEST(Reset, ReplacesTheDestination) {
   const test_support::TempFolder folder;
   folder.write("src/configs/a.yaml", "a\n");
   folder.write("dst/configs/old.yaml", "old\n");
-  ASSERT_TRUE(reset(folder.path() / "src", folder.path() / "dst"));
+  ASSERT_TRUE(reset(folder.path() / "src", folder.path() / "dst", platform::Space::kNamed));
   EXPECT_EQ(files_below(folder.path() / "dst"), (std::map<std::string, std::string>{{"configs/a.yaml", "a\n"}}));
-  ASSERT_TRUE(reset(folder.path() / "src", folder.path() / "new/dst"));
+  ASSERT_TRUE(reset(folder.path() / "src", folder.path() / "new/dst", platform::Space::kScratch));
   EXPECT_EQ(files_below(folder.path() / "new/dst").size(), 1u);
 }
 
-TEST(Reset, FailureNamesTheDestination) {
+// The cause says that the destination is in the scratch space when it is.
+TEST(Reset, FailureNamesTheDestinationAndItsSpace) {
   const test_support::TempFolder folder;
   const fs::path dst = folder.path() / "dst";
-  const Failure failure = failure_of(reset(folder.path() / "absent", dst));
-  EXPECT_EQ(failure.code, "UpgradeError::5357");
-  EXPECT_EQ(failure.message.rfind("Could not write the upgraded file at '" + dst.string() + "': ", 0), 0u)
-      << failure.message;
+  const std::pair<platform::Space, std::string> cases[] = {
+      {platform::Space::kNamed, "No such file or directory."},
+      {platform::Space::kScratch, "No such file or directory (the scratch space in TMPDIR)."}};
+  for (const auto& [space, cause] : cases) {
+    const Failure failure = failure_of(reset(folder.path() / "absent", dst, space));
+    EXPECT_EQ(failure.code, "UpgradeError::5357");
+    EXPECT_EQ(failure.message, "Could not write the upgraded file at '" + dst.string() + "': " + cause);
+  }
 }
 
 }  // namespace

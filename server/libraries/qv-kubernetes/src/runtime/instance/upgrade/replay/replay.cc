@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/error/upgrade.h"
 #include "platform/inside.h"
 #include "platform/temp_dir.h"
 #include "qv_yaml/parse.h"
@@ -18,10 +17,8 @@ namespace runtime::instance::upgrade::replay {
 namespace {
 
 namespace fs = std::filesystem;
-using base::error::UpgradeError;
 using core::system::exit::CommandError;
 using provider::ClusterProvider;
-using qv_common::fail;
 
 // Two YAML documents compare by value, anything else by its uncommented lines.
 bool same_content(std::string_view name, const std::string& a, const std::string& b) {
@@ -90,8 +87,8 @@ qv_common::Result<std::vector<Mismatch>, CommandError> replay(const Sources& sou
                                   [&](const Release& release) { return release.serves(provider); });
   if (first == releases.end()) return std::vector<Mismatch>{{provider, templates.newest, "", kServedByNone}};
 
-  QV_RETURN_IF_ERROR(reset(templates.folder_of(first->entry.version, provider), scratch));
-  store::FolderStore store(scratch, true);
+  QV_RETURN_IF_ERROR(reset(templates.folder_of(first->entry.version, provider), scratch, platform::Space::kScratch));
+  store::FolderStore store(scratch, true, platform::Space::kScratch);
   std::vector<Mismatch> mismatches;
   for (auto hop = std::next(first); hop != releases.end(); ++hop) {
     const std::string& version = hop->entry.version;
@@ -104,8 +101,10 @@ qv_common::Result<std::vector<Mismatch>, CommandError> replay(const Sources& sou
     std::vector<Mismatch> found = compare(scratch, released, provider, version);
     if (found.empty()) continue;
     mismatches.insert(mismatches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    if (diverged) QV_RETURN_IF_ERROR(reset(scratch, *diverged / provider::as_str(provider) / version));
-    QV_RETURN_IF_ERROR(reset(released, scratch));
+    if (diverged) {
+      QV_RETURN_IF_ERROR(reset(scratch, *diverged / provider::as_str(provider) / version, platform::Space::kNamed));
+    }
+    QV_RETURN_IF_ERROR(reset(released, scratch, platform::Space::kScratch));
   }
   return mismatches;
 }
@@ -115,14 +114,11 @@ qv_common::Result<std::vector<Mismatch>, CommandError> replay_all(const Sources&
   std::vector<Mismatch> mismatches;
   apply::WorkBudget work;
   for (ClusterProvider provider : kReplayedProviders) {
-    auto scratch = platform::TempDir::create();
-    if (!scratch) {
-      return fail(UpgradeError::OfflineTargetWriteFailed(platform::system_temp_folder(), scratch.error()));
-    }
+    QV_ASSIGN_OR_RETURN(const platform::TempDir scratch, scratch_folder());
     // The provider names the folder its template is upgraded in, so a path
     // that an error names tells whose template it was.
     QV_ASSIGN_OR_RETURN(std::vector<Mismatch> found, replay(sources, templates, provider,
-                                                            scratch->path() / provider::as_str(provider), diverged, work));
+                                                            scratch.path() / provider::as_str(provider), diverged, work));
     mismatches.insert(mismatches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   return mismatches;
