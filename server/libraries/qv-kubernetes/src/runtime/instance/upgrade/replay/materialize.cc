@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using base::error::UpgradeError;
 using core::system::exit::CommandError;
-using provider::ClusterProvider;
 using platform::Space;
+using provider::ClusterProvider;
 using qv_common::fail;
 using Done = qv_common::Result<void, CommandError>;
 
