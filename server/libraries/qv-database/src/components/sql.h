@@ -58,7 +58,8 @@ std::string refuse_shared_role_sql(std::string_view role, std::string_view schem
 // Raises an exception naming one object when the existing qv_across_projects
 // owns it, holds a privilege on it or is named in it, other than a policy or
 // CONNECT and TEMPORARY on a database: the owners and across-projects roles
-// of every deployment hold what that role holds.
+// of every deployment hold what that role holds. Provisioning, the upgrade,
+// preflight and the state check all look.
 std::string refuse_across_projects_group_holdings_sql();
 // Raises an exception when a role other than the deployment's own has the
 // name of `schema`: its sessions, whose search path begins with "$user",

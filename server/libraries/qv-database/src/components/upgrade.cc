@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "components/home_schema_handover.h"
+#include "components/home_schema_owners.h"
 #include "components/home_schema_refusals.h"
 #include "components/outside_dependents.h"
 #include "components/owner_functions.h"
@@ -86,6 +87,10 @@ Result<void> UpgradeTransaction::refuse_unsafe_roles(const config::schema::Schem
                            sql::refuse_privileged_role_sql(across_projects, across_projects),
                            sql::refuse_shared_role_sql(in_project, schema.to_string()),
                            sql::refuse_shared_role_sql(across_projects, schema.to_string())});
+}
+
+Result<void> UpgradeTransaction::refuse_unfit_owners(const config::schema::Schema& schema) {
+  return execute_refusals(home_schema_owners::owner_looks(schema.to_string(), known_roles()));
 }
 
 // The look and the handover read pg_catalog alone; the owner's statements
@@ -254,12 +259,15 @@ Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Sch
   const std::string home = schema.to_string();
   const std::string& in_project = roles_.in_project();
   const std::string& across_projects = roles_.across_projects();
-  return execute_refusals({sql::refuse_outside_relation_grants_sql(home, in_project, across_projects),
-                           home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
-                           home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
-                           home_schema_refusals::refuse_foreign_relations_sql(home),
-                           home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects),
-                           home_schema_refusals::refuse_deferrable_triggers_sql(home)});
+  std::vector<std::string> refusals = {
+      sql::refuse_outside_relation_grants_sql(home, in_project, across_projects),
+      home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
+      home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
+      home_schema_refusals::refuse_foreign_relations_sql(home),
+      home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects),
+      home_schema_refusals::refuse_deferrable_triggers_sql(home)};
+  append(refusals, home_schema_owners::owner_looks(home, known_roles()));
+  return execute_refusals(std::move(refusals));
 }
 
 // The refusals read the catalogs through functions that a schema on the
@@ -283,6 +291,7 @@ Result<void> run_upgrade(UpgradeTransaction& transaction, const SchemaSource& so
   const config::schema::Schema& schema = transaction.admin().schema();
   QV_RETURN_IF_ERROR(transaction.lock_schema_upgrades(schema));
   QV_RETURN_IF_ERROR(transaction.refuse_unsafe_roles(schema));
+  QV_RETURN_IF_ERROR(transaction.refuse_unfit_owners(schema));
   QV_RETURN_IF_ERROR(transaction.act_as_schema_owner(schema));
   QV_RETURN_IF_ERROR(transaction.ensure_system_table());
   QV_RETURN_IF_ERROR(transaction.upgrade_db_version(source));

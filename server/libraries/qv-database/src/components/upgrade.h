@@ -2,12 +2,14 @@
 
 // The schema upgrade: on a transaction the caller has opened, it takes the
 // schema's upgrade lock, refuses row-level-security roles that provisioning
-// would refuse (powers, memberships, another deployment), hands the
-// schema's owner the catalog's objects there that other roles hold, and then, as
-// that owner, through functions of the owner's (components/owner_functions.h),
-// makes sure the system table exists, plans from the stored version, runs
-// the catalog's statements, stamps the version and the edition and grants
-// the row-level-security roles; as its own login again, it refuses a home
+// would refuse (powers, memberships, another deployment), refuses a home
+// schema, or an object in it, of a role that others act as, and anything
+// that qv_across_projects holds, hands the schema's owner the catalog's
+// objects there that other roles hold, and then, as that owner, through
+// functions of the owner's (components/owner_functions.h), makes sure the
+// system table exists, plans from the stored version, runs the catalog's
+// statements, stamps the version and the edition and grants the
+// row-level-security roles; as its own login again, it refuses a home
 // schema whose privileges, relations or views reach a role outside the
 // deployment, or give those roles more than rows. The caller commits on
 // success and rolls back on failure, so either all of it stays or nothing.
@@ -56,6 +58,11 @@ class UpgradeTransaction {
   // but CONNECT and TEMPORARY on this database, or a direct member of it
   // owns another schema.
   Result<void> refuse_unsafe_roles(const config::schema::Schema& schema);
+  // 5008 when qv_across_projects holds anything, or the home schema or an
+  // object in it belongs to a role that others can act as
+  // (components/home_schema_owners.h): the upgrade would take such a
+  // schema's owner for the deployment's owner, and act as it.
+  Result<void> refuse_unfit_owners(const config::schema::Schema& schema);
   // 5008 when the home schema does not exist, when this login is neither a
   // member of the schema's owner nor a superuser, when the functions
   // through which it acts as the owner cannot be made (TEMPORARY on the
@@ -83,7 +90,8 @@ class UpgradeTransaction {
   // holds a grant option, a relation belongs to a role outside the
   // deployment, a view that the RLS roles read runs as its owner, or a
   // relation that the schema's owner can write carries a deferrable trigger
-  // (components/home_schema_refusals.h).
+  // (components/home_schema_refusals.h); and, again, what
+  // refuse_unfit_owners refuses.
   Result<void> refuse_outside_grants(const config::schema::Schema& schema);
 
   // The first failing statement ends the batch: 5008. An empty batch sends
@@ -107,6 +115,8 @@ class UpgradeTransaction {
   template <typename Statement>
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(std::vector<std::string> refusals);
+  // The two RLS roles, for the looks at owners.
+  std::vector<std::string> known_roles() const { return {roles_.in_project(), roles_.across_projects()}; }
   Result<void> migrate(const schema::source::SchemaSource& source, Version stored, const plan::Migrate& migrate);
   // 5008 naming each object of another schema that depends on a table, view
   // or function of the home schema that `pre` or the steps drop or alter
