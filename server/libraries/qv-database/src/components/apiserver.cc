@@ -6,6 +6,7 @@
 #include "components/home_schema_owners.h"
 #include "components/provision.h"
 #include "components/read_only_looks.h"
+#include "components/restored_objects.h"
 #include "components/upgrade.h"
 #include "pool/serving.h"
 #include "schema/current/source.h"
@@ -30,7 +31,9 @@ std::vector<std::string> known_roles(const admin_pool::AdminPool& pool) {
 // place (a view over the owner's function) runs as the serving login, so
 // nothing of it is read before that login is known to hold no power beyond
 // serving, nor before the home schema and its objects are known to belong
-// to no role that others act as (those looks read pg_catalog alone).
+// to no role that others act as (those looks read pg_catalog alone). What
+// of the catalog a role other than the owner can remove is looked for
+// last, once the version is known to be the build's.
 Outcome check_state(const pool::serving::QvPool& pool, const schema::source::SchemaSource& source) {
   const std::string home = pool.home().to_string();
   std::vector<std::string> rls_roles;
@@ -40,7 +43,9 @@ Outcome check_state(const pool::serving::QvPool& pool, const schema::source::Sch
   QV_RETURN_IF_ERROR(pool.check_quorvale_version());
   QV_RETURN_IF_ERROR(pool.check_db_version(source.current_version()));
   QV_RETURN_IF_ERROR(pool.check_quorvale_edition());
-  return pool.check_pg_min_version();
+  QV_RETURN_IF_ERROR(pool.check_pg_min_version());
+  return read_only_looks::run_looks(
+      pool.pool(), restored_objects::refuse_missing_sql(home, restored_objects::restored_objects(source)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "components/home_schema_refusals.h"
 #include "components/outside_dependents.h"
 #include "components/owner_functions.h"
+#include "components/restored_objects.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
 #include "connection/savepoint.h"
@@ -185,11 +186,14 @@ Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) 
     QV_RETURN_IF_ERROR(execute_as_owner(schema::source::install_batch(source)));
     return set_db_version(catalog);
   }
-  if (const auto* migrate_to = std::get_if<plan::Migrate>(&action)) return migrate(source, *stored, *migrate_to);
   if (const auto* ahead = std::get_if<plan::Ahead>(&action)) {
     return qv_common::fail(error::version_ahead(std::to_string(ahead->stored)));
   }
-  return {};
+  if (const auto* migrate_to = std::get_if<plan::Migrate>(&action)) {
+    QV_RETURN_IF_ERROR(migrate(source, *stored, *migrate_to));
+  }
+  return execute_as_owner(
+      restored_objects::restore_sql(admin_.schema().to_string(), restored_objects::restored_objects(source)));
 }
 
 // A missing system table counts as no row. The failed read would abort the

@@ -74,6 +74,9 @@ class UpgradeTransaction {
   // powers alone, and what they create is the owner's.
   Result<void> act_as_schema_owner(const config::schema::Schema& schema);
   Result<void> ensure_system_table();
+  // Plans and acts on the plan; after a migration, and at the build's
+  // version, puts back what of the catalog a role other than the owner can
+  // remove (components/restored_objects.h).
   Result<void> upgrade_db_version(const schema::source::SchemaSource& source);
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
