@@ -1,11 +1,11 @@
 // What a role other than the owner can remove from an installed deployment,
 // how the state check finds it and how the upgrade puts it back: a member of
 // qv_across_projects (another deployment's across-projects login) drops
-// every policy that names that role; a serving login whose role the owner
-// handed one of the catalog's trigger functions points its search path at a
-// schema of its own, or drops it with its triggers. schema_host against the
-// test server, run by a superuser, an administrator with CREATEROLE and the
-// owner.
+// every policy that names that role, or sets default privileges for it; a
+// serving login whose role the owner handed one of the catalog's trigger
+// functions points its search path at a schema of its own, or drops it with
+// its triggers. schema_host against the test server, run by a superuser, an
+// administrator with CREATEROLE and the owner.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -103,6 +103,31 @@ TEST_F(RemovedByOthers, ThePoliciesThatAMemberOfTheGroupDropsAreReportedAndPutBa
     EXPECT_EQ(test_support::query_value(*across, rows), "1");
     EXPECT_EQ(check().out, kChecked);
   }
+}
+
+// Any member of qv_across_projects may set default privileges for it. They
+// decide only what that role creates, which must be nothing: provisioning
+// another deployment, provisioning, preflight, the upgrade and the check of
+// this one pass, also when they grant one of this deployment's roles
+// anything, WITH GRANT OPTION too.
+TEST_F(RemovedByOthers, DefaultPrivilegesThatAMemberSetsForTheGroupRefuseNothing) {
+  ASSERT_NO_FATAL_FAILURE(deploy(conninfo(), "qv_other", "n"));
+  const std::string other_login = role_name("n_api");
+  run("CREATE ROLE " + other_login + " LOGIN PASSWORD 'pw' IN ROLE " + role_name("n_across"));
+  auto other = connection::connect(conninfo_with({{"user", other_login}, {"password", "pw"}}));
+  ASSERT_TRUE(other) << connection::describe(other.error());
+  const std::string defaults = "ALTER DEFAULT PRIVILEGES FOR ROLE qv_across_projects ";
+  ASSERT_TRUE(other->execute_script(defaults + "GRANT SELECT ON TABLES TO PUBLIC; " + defaults +
+                                    "GRANT SELECT ON TABLES TO " + roles().in_project() + "; " + defaults +
+                                    "IN SCHEMA qv_apiserver GRANT ALL ON TABLES TO " + roles().across_projects() +
+                                    " WITH GRANT OPTION"));
+  ASSERT_NO_FATAL_FAILURE(deploy(conninfo(), "qv_third", "t"));
+  for (const auto& arguments : {provision_args(conninfo()), preflight_args(conninfo())}) {
+    Finished done = host(arguments);
+    EXPECT_EQ(done.out, kChecked) << done.err;
+  }
+  EXPECT_EQ(host(upgrade_args(conninfo())).out, kUpToDate);
+  EXPECT_EQ(check().out, kChecked);
 }
 
 // The owner hands the catalog's trigger function of functions to the
