@@ -159,15 +159,21 @@ TEST_F(HomeSchemaOwners, AnObjectOfAnyKindThatARoleOthersActAsOwnsIsRefused) {
 // or the owner), the same layouts are refused: the schema itself handed to
 // a row-level-security role, a function handed to the across-projects
 // role, a schema owner that a serving login can act as, and a table of a
-// role that a login other than an administrator can act as.
-TEST_F(HomeSchemaOwners, EachAdministratorIsRefusedTheSameLayouts) {
+// role that a login other than an administrator can act as. What the owner
+// owns, of every kind, what a superuser, an administrator or a role that
+// only the owner's members act as owns there, and a login that is a member
+// of the owner alone (an administrator without CREATEROLE) pass.
+TEST_F(HomeSchemaOwners, EachAdministratorIsRefusedTheSameLayoutsAndPassesTheSoundOnes) {
   const std::string in_project = roles().in_project();
   const std::string across = roles().across_projects();
   const std::string team = role_name("team");
   const std::string mallory = role_name("mallory");
   const std::string api = role_name("api");
-  run("CREATE ROLE " + team + " NOLOGIN; CREATE ROLE " + mallory + " LOGIN IN ROLE " + team +
+  const std::string member = role_name("member");
+  run("CREATE ROLE " + team + " NOLOGIN; CREATE ROLE " + mallory + " LOGIN IN ROLE " + team + "; CREATE ROLE " +
+      member + " NOLOGIN IN ROLE " + owner() + "; CREATE ROLE " + role_name("plain") + " LOGIN IN ROLE " + owner() +
       "; GRANT CREATE ON DATABASE " + database_name() + " TO " + owner());
+  const std::vector<admin_pool::AdminPool> pools = administrators();
   const Layout layouts[] = {
       {"the schema to the in-project role",
        "SET ROLE " + owner() + "; ALTER SCHEMA qv_apiserver OWNER TO " + in_project,
@@ -186,21 +192,6 @@ TEST_F(HomeSchemaOwners, EachAdministratorIsRefusedTheSameLayouts) {
        "CREATE TABLE qv_apiserver.notes (n text); ALTER TABLE qv_apiserver.notes OWNER TO " + team,
        "DROP TABLE qv_apiserver.notes",
        "table qv_apiserver.notes belongs to " + team + ", a role that login " + mallory + " can act as; "},
-  };
-  const std::vector<admin_pool::AdminPool> pools = administrators();
-  for (const Layout& layout : layouts) ASSERT_NO_FATAL_FAILURE(expect_layout(layout, pools));
-}
-
-// What the owner owns, of every kind; what a superuser, an administrator
-// or a role that only the owner's members act as owns there; and a login
-// that is a member of the owner alone (an administrator without
-// CREATEROLE): preflight, the upgrade and the check pass.
-TEST_F(HomeSchemaOwners, WhatTheOwnerAndItsAdministratorsOwnPasses) {
-  const std::string member = role_name("member");
-  run("CREATE ROLE " + member + " NOLOGIN IN ROLE " + owner() + "; CREATE ROLE " + role_name("plain") +
-      " LOGIN IN ROLE " + owner());
-  const std::vector<admin_pool::AdminPool> pools = administrators();
-  ASSERT_NO_FATAL_FAILURE(expect_layout(
       {"the owner's objects of every kind, a superuser's, an administrator's and a member's",
        "SET ROLE " + owner() +
            "; CREATE FUNCTION qv_apiserver.f() RETURNS int LANGUAGE sql AS 'SELECT 1'; "
@@ -229,7 +220,8 @@ TEST_F(HomeSchemaOwners, WhatTheOwnerAndItsAdministratorsOwnPasses) {
        "DROP TEXT SEARCH CONFIGURATION qv_apiserver.search; DROP TEXT SEARCH DICTIONARY qv_apiserver.words; "
        "DROP STATISTICS qv_apiserver.pairs; DROP SEQUENCE qv_apiserver.numbers",
        ""},
-      pools));
+  };
+  for (const Layout& layout : layouts) ASSERT_NO_FATAL_FAILURE(expect_layout(layout, pools));
 }
 
 }  // namespace
