@@ -8,6 +8,7 @@
 #include "components/read_only_looks.h"
 #include "components/restored_objects.h"
 #include "components/upgrade.h"
+#include "config/name.h"
 #include "pool/serving.h"
 #include "schema/current/source.h"
 
@@ -36,8 +37,12 @@ std::vector<std::string> known_roles(const admin_pool::AdminPool& pool) {
 // last, once the version is known to be the build's.
 Outcome check_state(const pool::serving::QvPool& pool, const schema::source::SchemaSource& source) {
   const std::string home = pool.home().to_string();
+  // The in-project role is written into the look's text: only a name that
+  // config::name accepts (the others the look finds through the owner).
   std::vector<std::string> rls_roles;
-  if (pool.in_project_role()) rls_roles.push_back(*pool.in_project_role());
+  if (pool.in_project_role() && config::name::checked_role_name("in_project", *pool.in_project_role())) {
+    rls_roles.push_back(*pool.in_project_role());
+  }
   QV_RETURN_IF_ERROR(pool.check_rls_posture());
   QV_RETURN_IF_ERROR(read_only_looks::run_looks(pool.pool(), home_schema_owners::owner_looks(home, rls_roles)));
   QV_RETURN_IF_ERROR(pool.check_quorvale_version());
