@@ -1,18 +1,19 @@
 #include "components/home_schema_owners.h"
 
-#include "components/owned_objects.h"
 #include "components/sql.h"
 #include "sqlbuilder/template.h"
 
 namespace components::home_schema_owners {
 namespace {
 
-// The schema h (oid, nspowner) and what it holds, as rows of owned (rank,
-// catalog, oid, owner, part): the schema first.
-constexpr const char kOwned[] =
+// The home schema h (oid, nspowner), and the rows d of pg_shdepend that
+// record who owns each object of this database (every object of any kind,
+// the schemas among them, but those of the bootstrap superuser).
+constexpr const char kOwnership[] =
     "home AS (SELECT oid, nspowner FROM pg_namespace WHERE nspname = '{0}'), "
-    "owned (rank, catalog, oid, owner, part) AS (SELECT 0, 'pg_namespace'::regclass, h.oid, h.nspowner, false "
-    "FROM home h UNION ALL SELECT 1, o.catalog, o.oid, o.owner, o.part FROM ";
+    "owned AS (SELECT d.classid, d.objid, d.refobjid FROM pg_shdepend d "
+    "WHERE d.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) AND d.deptype = 'o' "
+    "AND d.refclassid = 'pg_authid'::regclass), ";
 // Whether login l reaches, not through the schema's owner, a role that
 // stands for serving or for another deployment: qv_across_projects ({1}),
 // one of the RLS roles ({2}) or a role that the owner is a member of.
@@ -37,10 +38,8 @@ std::string name_elements(const std::vector<std::string>& roles) {
 
 std::string refuse_unfit_owners_sql(std::string_view schema, const std::vector<std::string>& rls_roles) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE found text; holder name; why text; BEGIN WITH ") + kOwned +
-          owned_objects::kOwnedObjects +
-          " JOIN home h ON h.oid = o.namespace), "
-          "unfit (oid, rolname, why) AS (SELECT r.oid, r.rolname, CASE "
+      std::string("DO $$ DECLARE found text; holder name; why text; BEGIN WITH ") + kOwnership +
+          "unfit (oid, rolname, why) AS MATERIALIZED (SELECT r.oid, r.rolname, CASE "
           "WHEN r.rolname = '{1}' THEN 'the group role whose privileges the owner and the across-projects logins of "
           "every deployment hold' "
           "WHEN r.oid <> h.nspowner AND pg_has_role(h.nspowner, r.oid, 'MEMBER') THEN format('a role that %s, the "
@@ -52,11 +51,13 @@ std::string refuse_unfit_owners_sql(std::string_view schema, const std::vector<s
           "AND pg_has_role(l.oid, r.oid, 'MEMBER') AND (r.oid <> h.nspowner OR " +
           kServing +
           ") ORDER BY l.rolname LIMIT 1) END "
-          "FROM (SELECT DISTINCT owner FROM owned) d JOIN pg_roles r ON r.oid = d.owner CROSS JOIN home h "
+          "FROM (SELECT DISTINCT refobjid FROM owned) d JOIN pg_roles r ON r.oid = d.refobjid CROSS JOIN home h "
           "JOIN pg_roles s ON s.oid = h.nspowner) "
-          "SELECT pg_describe_object(o.catalog, o.oid, 0), u.rolname, u.why INTO found, holder, why "
-          "FROM owned o JOIN unfit u ON u.oid = o.owner WHERE u.why IS NOT NULL "
-          "ORDER BY o.rank, o.part, 1 LIMIT 1; "
+          "SELECT pg_describe_object(o.classid, o.objid, 0), u.rolname, u.why INTO found, holder, why "
+          "FROM unfit u JOIN owned o ON o.refobjid = u.oid CROSS JOIN home h WHERE u.why IS NOT NULL "
+          "AND (o.classid = 'pg_namespace'::regclass AND o.objid = h.oid "
+          "OR (pg_identify_object(o.classid, o.objid, 0)).schema = '{0}') "
+          "ORDER BY o.classid <> 'pg_namespace'::regclass, 1 LIMIT 1; "
           "IF found IS NOT NULL THEN RAISE EXCEPTION '% belongs to %, %; the home schema % and every object in it "
           "must belong to the deployment''s owner, or to a role that no serving login, no other deployment''s "
           "login and no other login but an administrator can act as: give it to the deployment''s owner (ALTER ... "

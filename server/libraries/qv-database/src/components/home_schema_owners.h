@@ -5,8 +5,9 @@
 // a role that owns one of them can replace it, point a function's search
 // path elsewhere or drop it with what depends on it, so a role that a
 // serving login or another deployment can act as must own none of them.
-// The upgrade looks before its first change, and again after its grants;
-// preflight and the state check make the same look.
+// The upgrade looks before its first change (what the owner's code does
+// in the upgrade it could do as well after it); preflight and the state
+// check make the same look.
 
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@
 namespace components::home_schema_owners {
 
 // A DO block that raises an exception naming the first of `schema` and
-// the objects in it (components/owned_objects.h) that belongs to a role
-// unfit to own it, with that role and why:
+// the objects in it, of any kind (relations, routines, types, operators,
+// collations, conversions, text search objects, statistics), that belongs
+// to a role unfit to own it, with that role and why:
 // - qv_across_projects, whose privileges the owner and across-projects
 //   logins of every deployment hold;
 // - for an object, a role that the schema's owner is a member of (the
@@ -36,8 +38,8 @@ namespace components::home_schema_owners {
 // Names are written in verbatim (config::name checks them).
 std::string refuse_unfit_owners_sql(std::string_view schema, const std::vector<std::string>& rls_roles);
 
-// The looks at owners that the upgrade makes before its first change and
-// after its grants, and preflight and the state check make alike:
+// The looks at owners that the upgrade makes before its first change, and
+// preflight and the state check make alike:
 // refuse_unfit_owners_sql, then that qv_across_projects holds nothing
 // (sql::refuse_across_projects_group_holdings_sql).
 std::vector<std::string> owner_looks(std::string_view schema, const std::vector<std::string>& rls_roles);

@@ -263,15 +263,12 @@ Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Sch
   const std::string home = schema.to_string();
   const std::string& in_project = roles_.in_project();
   const std::string& across_projects = roles_.across_projects();
-  std::vector<std::string> refusals = {
-      sql::refuse_outside_relation_grants_sql(home, in_project, across_projects),
-      home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
-      home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
-      home_schema_refusals::refuse_foreign_relations_sql(home),
-      home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects),
-      home_schema_refusals::refuse_deferrable_triggers_sql(home)};
-  append(refusals, home_schema_owners::owner_looks(home, known_roles()));
-  return execute_refusals(std::move(refusals));
+  return execute_refusals({sql::refuse_outside_relation_grants_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_schema_privileges_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_grant_options_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_foreign_relations_sql(home),
+                           home_schema_refusals::refuse_definer_views_sql(home, in_project, across_projects),
+                           home_schema_refusals::refuse_deferrable_triggers_sql(home)});
 }
 
 // The refusals read the catalogs through functions that a schema on the

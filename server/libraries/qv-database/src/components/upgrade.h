@@ -93,8 +93,7 @@ class UpgradeTransaction {
   // holds a grant option, a relation belongs to a role outside the
   // deployment, a view that the RLS roles read runs as its owner, or a
   // relation that the schema's owner can write carries a deferrable trigger
-  // (components/home_schema_refusals.h); and, again, what
-  // refuse_unfit_owners refuses.
+  // (components/home_schema_refusals.h).
   Result<void> refuse_outside_grants(const config::schema::Schema& schema);
 
   // The first failing statement ends the batch: 5008. An empty batch sends
