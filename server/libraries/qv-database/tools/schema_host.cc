@@ -3,7 +3,7 @@
 // and runs one of its operations against a database, as a deployment would.
 //   schema_host provision --admin CONNINFO --schema S --owner O --in-project R1 --across R2
 //                         (the owner's password from QV_OWNER_PASSWORD)
-//   schema_host preflight --admin CONNINFO --schema S
+//   schema_host preflight --admin CONNINFO --schema S [--in-project R1 --across R2]
 //   schema_host upgrade   --admin CONNINFO --schema S --in-project R1 --across R2
 //   schema_host check     --serving CONNINFO --schema S --in-project R1
 // Success prints one JSON line {"ok":true,...} (an upgrade adds its plan);
@@ -109,8 +109,9 @@ Report provision(const SchemaComponent& component, const Options& options) {
   return report(component.provision(*admin, *request).get());
 }
 
+// The roles, when given, let preflight name them as the upgrade does.
 Report preflight(const SchemaComponent& component, const Options& options) {
-  auto admin = admin_pool(options, false);
+  auto admin = admin_pool(options, !options.in_project.empty() || !options.across.empty());
   if (!admin) return Refusal{admin.error()};
   return report(component.preflight(*admin).get());
 }
@@ -179,6 +180,11 @@ int main(int argc, char** argv) {
   for (CLI::App* command : {provision_command, upgrade_command}) {
     command->add_option("--across", options.across, "across-projects role")->required();
   }
+  // Optional for preflight, both or neither.
+  auto* preflight_in = preflight_command->add_option("--in-project", options.in_project, "in-project role");
+  auto* preflight_across = preflight_command->add_option("--across", options.across, "across-projects role");
+  preflight_in->needs(preflight_across);
+  preflight_across->needs(preflight_in);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& failure) {

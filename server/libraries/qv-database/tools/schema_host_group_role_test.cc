@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "schema_host_fixture.h"
 
@@ -92,6 +94,76 @@ TEST_F(AcrossProjectsGroup, AnythingBeyondItsPoliciesAndDatabaseAccessIsRefusedA
   for (const auto& arguments : {provision_args(conninfo()), upgrade_args(conninfo()), provision_args(conninfo())}) {
     Finished done = host(arguments);
     EXPECT_EQ(done.status, 0) << arguments.front() << ": " << done.err;
+  }
+}
+
+// An owner with CREATE on its database, a member of qv_across_projects as
+// provisioning makes every owner, hands it its home schema, or the owner
+// hands it one of the catalog's trigger functions. Whoever runs them,
+// preflight and the upgrade refuse it, and the upgrade hands nothing over
+// (it would have taken that role for the deployment's owner); the check
+// refuses it, and so does another deployment's, since every deployment's
+// across-projects logins would act as its holder. Given back to the owner,
+// as the refusal says, everything passes again.
+TEST_F(AcrossProjectsGroup, TheHomeSchemaOrAnObjectOfItHandedToTheGroupIsRefusedAndNothingIsHandedOver) {
+  for (const auto& arguments : {provision_args(conninfo()), upgrade_args(conninfo())}) {
+    Finished done = host(arguments);
+    ASSERT_EQ(done.status, 0) << done.err;
+  }
+  ASSERT_NO_FATAL_FAILURE(deploy(conninfo(), "qv_other", "n"));
+  const std::string api = serving_login();
+  run("CREATE ROLE " + role_name("n_api") + " LOGIN PASSWORD 'pw' IN ROLE " + role_name("n_in") +
+      "; GRANT CREATE ON DATABASE " + database_name() + " TO " + owner());
+  const std::string other_api = conninfo_with({{"user", role_name("n_api")}, {"password", "pw"}});
+  const std::string createrole = administrator("admin", "CREATEROLE");
+  run("GRANT " + owner() + " TO " + role_name("admin"));
+  const std::vector<std::string> administrators = {conninfo(), createrole,
+                                                   conninfo_with({{"user", owner()}, {"password", "owner pw"}})};
+  const std::string group_rule =
+      ", the group role whose privileges the owner and the across-projects logins of every deployment hold; ";
+  const std::string look_failed = "{\"error\":{\"code\":5009,\"message\":\"Database query failed: ERROR P0001: ";
+  const std::string owners =
+      "SELECT string_agg(DISTINCT owner::regrole::text, ',') FROM (SELECT relowner FROM pg_class WHERE relnamespace "
+      "= 'qv_apiserver'::regnamespace UNION ALL SELECT proowner FROM pg_proc WHERE pronamespace = "
+      "'qv_apiserver'::regnamespace) o (owner)";
+  const struct {
+    std::string object;
+    std::string hand_over;  // as the owner
+    std::string give_back;  // as the superuser
+    std::string owners;     // of the relations and functions, while handed over
+  } cases[] = {
+      {"schema qv_apiserver", "ALTER SCHEMA qv_apiserver OWNER TO qv_across_projects",
+       "ALTER SCHEMA qv_apiserver OWNER TO " + owner(), owner()},
+      {"function qv_apiserver.functions__scd2_close_fn()",
+       "GRANT CREATE ON SCHEMA qv_apiserver TO qv_across_projects; ALTER FUNCTION "
+       "qv_apiserver.functions__scd2_close_fn() OWNER TO qv_across_projects; REVOKE CREATE ON SCHEMA qv_apiserver "
+       "FROM qv_across_projects",
+       "ALTER FUNCTION qv_apiserver.functions__scd2_close_fn() OWNER TO " + owner(), "qv_across_projects," + owner()},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.object);
+    run_as_owner(test_case.hand_over);
+    const std::string refusal = test_case.object + " belongs to qv_across_projects" + group_rule;
+    for (const std::string& admin : administrators) {
+      SCOPED_TRACE(admin);
+      EXPECT_THAT(host({"preflight", "--admin", admin, "--schema", "qv_apiserver", "--in-project", roles().in_project(),
+                        "--across", roles().across_projects()})
+                      .err,
+                  testing::StartsWith(look_failed + refusal));
+      EXPECT_THAT(host(upgrade_args(admin)).err, testing::StartsWith(kStatementFailed + refusal));
+      EXPECT_EQ(value(owners), test_case.owners);
+    }
+    EXPECT_THAT(host({"check", "--serving", api, "--schema", "qv_apiserver", "--in-project", roles().in_project()}).err,
+                testing::StartsWith(look_failed + refusal));
+    EXPECT_THAT(host({"check", "--serving", other_api, "--schema", "qv_other", "--in-project", role_name("n_in")}).err,
+                testing::StartsWith(look_failed + "role qv_across_projects owns " + test_case.object + "; "));
+    run(test_case.give_back);
+    EXPECT_EQ(host(upgrade_args(conninfo())).out, "{\"ok\":true,\"plan\":\"UpToDate\"}\n");
+    for (const auto& [login, schema, in_project] :
+         {std::tuple{api, "qv_apiserver", roles().in_project()}, {other_api, "qv_other", role_name("n_in")}}) {
+      Finished checked = host({"check", "--serving", login, "--schema", schema, "--in-project", in_project});
+      EXPECT_EQ(checked.out, "{\"ok\":true}\n") << checked.err;
+    }
   }
 }
 

@@ -25,7 +25,9 @@ std::string refuse_schema_privileges_sql(std::string_view schema, std::string_vi
 // OPTION: on `schema`, on a relation or a column of it, or through default
 // privileges of this database. Every serving login could grant it on to
 // any role, PUBLIC included. What an owner holds on what it owns is left to
-// the looks at owners.
+// the looks at owners. The default privileges of qv_across_projects, which any
+// of its members may set, reach only what that role creates (nothing):
+// they are not looked at.
 std::string refuse_grant_options_sql(std::string_view schema, std::string_view in_project,
                                      std::string_view across_projects);
 // Raises an exception naming a relation of `schema` and its owner unless

@@ -33,6 +33,16 @@ constexpr const char kOnlyDatabaseAccess[] =
     "CROSS JOIN LATERAL aclexplode(db.datacl) x WHERE db.oid = d.objid AND x.grantee = d.refobjid "
     "AND x.privilege_type NOT IN ('CONNECT', 'TEMPORARY')))";
 
+// A row d of pg_shdepend on an entry of default privileges that
+// qv_across_projects owns (of this database or another): they decide only
+// what the objects that role creates grant, and it may own none. Any of its
+// members may set them (ALTER DEFAULT PRIVILEGES FOR ROLE qv_across_projects),
+// so they refuse nothing.
+constexpr const char kGroupsOwnDefaultPrivileges[] =
+    "(d.classid = 'pg_default_acl'::regclass AND EXISTS (SELECT FROM pg_shdepend o JOIN pg_roles g "
+    "ON g.oid = o.refobjid WHERE o.dbid = d.dbid AND o.classid = d.classid AND o.objid = d.objid "
+    "AND o.deptype = 'o' AND g.rolname = 'qv_across_projects'))";
+
 // Fills `allowed` with the roles inside the deployment that may own and
 // create in the home schema: the administrator, a superuser, and the owner
 // {1} with every role that is a member of it. Ends before the statement's
@@ -122,8 +132,8 @@ std::string refuse_shared_role_sql(std::string_view role, std::string_view schem
           "WHERE d.refclassid = 'pg_authid'::regclass AND r.rolname = '{0}' "
           "AND object_schema.nspname IS DISTINCT FROM '{1}' "
           "AND NOT (d.dbid = 0 AND d.objid = here.oid AND " +
-          kOnlyDatabaseAccess +
-          ") "
+          kOnlyDatabaseAccess + ") AND NOT " + kGroupsOwnDefaultPrivileges +
+          " "
           "ORDER BY d.classid <> 'pg_namespace'::regclass, 1 LIMIT 1; "
           // Provisioning makes each deployment's owner a direct member of
           // both its RLS roles and of qv_across_projects. A direct member
@@ -165,7 +175,7 @@ std::string refuse_across_projects_group_holdings_sql() {
           kDependencyPlace + " INTO place " + kDependenciesOfRole +
           "WHERE d.refclassid = 'pg_authid'::regclass AND r.rolname = '{0}' "
           "AND NOT (d.deptype = 'r' AND d.classid = 'pg_policy'::regclass) AND NOT " +
-          kOnlyDatabaseAccess +
+          kOnlyDatabaseAccess + " AND NOT " + kGroupsOwnDefaultPrivileges +
           " ORDER BY 1 LIMIT 1; "
           "IF place IS NOT NULL THEN RAISE EXCEPTION 'role % %; the group role %, which the policies of every "
           "deployment name and whose privileges the owner and the across-projects logins of every deployment hold, "
@@ -254,6 +264,7 @@ std::string refuse_schema_grants_sql(std::string_view schema, std::string_view o
           "AND (d.defaclobjtype IN ('r', 'S') AND (n.nspname = '{0}' "
           "OR d.defaclnamespace = 0 AND creator.rolname IN ('{1}', current_user)) "
           "OR d.defaclobjtype = 'n' AND d.defaclnamespace = 0 AND creator.rolname = '{1}') "
+          "AND creator.rolname <> '" + std::string(kAcrossProjectsGroup) + "' "
           "GROUP BY d.oid, creator.rolname, a.grantee, g.rolname ORDER BY 1 LIMIT 1; "
           "IF found IS NOT NULL THEN RAISE EXCEPTION 'schema %: %; %', '{0}', found, rule; END IF; END $$",
       {text(schema), text(owner), text(in_project), text(across_projects)});

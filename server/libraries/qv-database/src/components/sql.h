@@ -54,11 +54,15 @@ std::string refuse_in_project_membership_sql(std::string_view in_project, std::s
 // with schemas of its own, an administrator holding ADMIN OPTION on the
 // role, and the administrator running this, whatever it owns or belongs
 // to, are none.
+// Privileges that the default privileges of qv_across_projects give the
+// role count for nothing: they reach only what that role creates, and any
+// member of it may set them.
 std::string refuse_shared_role_sql(std::string_view role, std::string_view schema);
 // Raises an exception naming one object when the existing qv_across_projects
-// owns it, holds a privilege on it or is named in it, other than a policy or
-// CONNECT and TEMPORARY on a database: the owners and across-projects roles
-// of every deployment hold what that role holds.
+// owns it, holds a privilege on it or is named in it, other than a policy,
+// CONNECT and TEMPORARY on a database, or its own default privileges: the
+// owners and across-projects roles of every deployment hold what that role
+// holds. Provisioning, the upgrade, preflight and the state check all look.
 std::string refuse_across_projects_group_holdings_sql();
 // Raises an exception when a role other than the deployment's own has the
 // name of `schema`: its sessions, whose search path begins with "$user",
@@ -80,6 +84,9 @@ std::string refuse_foreign_schema_sql(std::string_view schema, std::string_view 
 // upgrade creates would reach it. The RLS roles may be given SELECT, INSERT,
 // UPDATE and DELETE, and USAGE on sequences, and nothing else: TRUNCATE and
 // TRIGGER reach every project's rows past row-level security.
+// The default privileges of qv_across_projects are not looked at: they
+// reach only what that role creates, which must be nothing, and any of its
+// members may set them.
 std::string refuse_schema_grants_sql(std::string_view schema, std::string_view owner, std::string_view in_project,
                                      std::string_view across_projects);
 // Raises an exception naming a relation (or column) of `schema` and a role

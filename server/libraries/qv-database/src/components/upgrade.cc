@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "components/home_schema_handover.h"
+#include "components/home_schema_owners.h"
 #include "components/home_schema_refusals.h"
 #include "components/outside_dependents.h"
 #include "components/owner_functions.h"
+#include "components/restored_objects.h"
 #include "components/sql.h"
 #include "connection/pg_connection_ext.h"
 #include "connection/savepoint.h"
@@ -86,6 +88,10 @@ Result<void> UpgradeTransaction::refuse_unsafe_roles(const config::schema::Schem
                            sql::refuse_privileged_role_sql(across_projects, across_projects),
                            sql::refuse_shared_role_sql(in_project, schema.to_string()),
                            sql::refuse_shared_role_sql(across_projects, schema.to_string())});
+}
+
+Result<void> UpgradeTransaction::refuse_unfit_owners(const config::schema::Schema& schema) {
+  return execute_refusals(home_schema_owners::owner_looks(schema.to_string(), known_roles()));
 }
 
 // The look and the handover read pg_catalog alone; the owner's statements
@@ -180,11 +186,14 @@ Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) 
     QV_RETURN_IF_ERROR(execute_as_owner(schema::source::install_batch(source)));
     return set_db_version(catalog);
   }
-  if (const auto* migrate_to = std::get_if<plan::Migrate>(&action)) return migrate(source, *stored, *migrate_to);
   if (const auto* ahead = std::get_if<plan::Ahead>(&action)) {
     return qv_common::fail(error::version_ahead(std::to_string(ahead->stored)));
   }
-  return {};
+  if (const auto* migrate_to = std::get_if<plan::Migrate>(&action)) {
+    QV_RETURN_IF_ERROR(migrate(source, *stored, *migrate_to));
+  }
+  return execute_as_owner(
+      restored_objects::restore_sql(admin_.schema().to_string(), restored_objects::restored_objects(source)));
 }
 
 // A missing system table counts as no row. The failed read would abort the
@@ -283,6 +292,7 @@ Result<void> run_upgrade(UpgradeTransaction& transaction, const SchemaSource& so
   const config::schema::Schema& schema = transaction.admin().schema();
   QV_RETURN_IF_ERROR(transaction.lock_schema_upgrades(schema));
   QV_RETURN_IF_ERROR(transaction.refuse_unsafe_roles(schema));
+  QV_RETURN_IF_ERROR(transaction.refuse_unfit_owners(schema));
   QV_RETURN_IF_ERROR(transaction.act_as_schema_owner(schema));
   QV_RETURN_IF_ERROR(transaction.ensure_system_table());
   QV_RETURN_IF_ERROR(transaction.upgrade_db_version(source));

@@ -2,12 +2,14 @@
 
 // The schema upgrade: on a transaction the caller has opened, it takes the
 // schema's upgrade lock, refuses row-level-security roles that provisioning
-// would refuse (powers, memberships, another deployment), hands the
-// schema's owner the catalog's objects there that other roles hold, and then, as
-// that owner, through functions of the owner's (components/owner_functions.h),
-// makes sure the system table exists, plans from the stored version, runs
-// the catalog's statements, stamps the version and the edition and grants
-// the row-level-security roles; as its own login again, it refuses a home
+// would refuse (powers, memberships, another deployment), refuses a home
+// schema, or an object in it, of a role that others act as, and anything
+// that qv_across_projects holds, hands the schema's owner the catalog's
+// objects there that other roles hold, and then, as that owner, through
+// functions of the owner's (components/owner_functions.h), makes sure the
+// system table exists, plans from the stored version, runs the catalog's
+// statements, stamps the version and the edition and grants the
+// row-level-security roles; as its own login again, it refuses a home
 // schema whose privileges, relations or views reach a role outside the
 // deployment, or give those roles more than rows. The caller commits on
 // success and rolls back on failure, so either all of it stays or nothing.
@@ -56,6 +58,11 @@ class UpgradeTransaction {
   // but CONNECT and TEMPORARY on this database, or a direct member of it
   // owns another schema.
   Result<void> refuse_unsafe_roles(const config::schema::Schema& schema);
+  // 5008 when qv_across_projects holds anything, or the home schema or an
+  // object in it belongs to a role that others can act as
+  // (components/home_schema_owners.h): the upgrade would take such a
+  // schema's owner for the deployment's owner, and act as it.
+  Result<void> refuse_unfit_owners(const config::schema::Schema& schema);
   // 5008 when the home schema does not exist, when this login is neither a
   // member of the schema's owner nor a superuser, when the functions
   // through which it acts as the owner cannot be made (TEMPORARY on the
@@ -67,6 +74,9 @@ class UpgradeTransaction {
   // powers alone, and what they create is the owner's.
   Result<void> act_as_schema_owner(const config::schema::Schema& schema);
   Result<void> ensure_system_table();
+  // Plans and acts on the plan; after a migration, and at the build's
+  // version, puts back what of the catalog a role other than the owner can
+  // remove (components/restored_objects.h).
   Result<void> upgrade_db_version(const schema::source::SchemaSource& source);
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
@@ -107,6 +117,8 @@ class UpgradeTransaction {
   template <typename Statement>
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(std::vector<std::string> refusals);
+  // The two RLS roles, for the looks at owners.
+  std::vector<std::string> known_roles() const { return {roles_.in_project(), roles_.across_projects()}; }
   Result<void> migrate(const schema::source::SchemaSource& source, Version stored, const plan::Migrate& migrate);
   // 5008 naming each object of another schema that depends on a table, view
   // or function of the home schema that `pre` or the steps drop or alter

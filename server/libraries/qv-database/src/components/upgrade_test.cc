@@ -530,9 +530,10 @@ TEST_F(Upgrade, TheHomeSchemaAndWhatItHoldsAreLookedAtAfterTheGrants) {
   const std::string grant_option_rule =
       "; a row-level-security role may hold no privilege WITH GRANT OPTION, which each of its members could grant on "
       "to any role\n";
-  const std::string owner_rule =
-      "; a relation of the home schema qv_apiserver must belong to the schema's owner, a role that is a member of it, "
-      "this administrator or a superuser\n";
+  // The home schema, or a relation of it, of a role that others act as is
+  // refused before any change.
+  const std::string owners_rule =
+      "; the home schema qv_apiserver and every object in it must belong to the deployment's owner, ";
   const std::string view_rule =
       " without security_invoker; a view of the home schema qv_apiserver that the row-level-security roles read must "
       "be created WITH (security_invoker), or it reads the rows of every project with the powers of its owner\n";
@@ -547,7 +548,8 @@ TEST_F(Upgrade, TheHomeSchemaAndWhatItHoldsAreLookedAtAfterTheGrants) {
       {"GRANT CREATE ON SCHEMA qv_apiserver TO " + across, "REVOKE CREATE ON SCHEMA qv_apiserver FROM " + across,
        "schema qv_apiserver grants CREATE to " + across + schema_rule},
       {"ALTER SCHEMA qv_apiserver OWNER TO " + in_project, "ALTER SCHEMA qv_apiserver OWNER TO " + owner(),
-       "schema qv_apiserver belongs to " + in_project + schema_rule},
+       "schema qv_apiserver belongs to " + in_project +
+           ", a row-level-security role, which the owner and the serving logins act as" + owners_rule},
       {"GRANT SELECT ON groups TO " + in_project + " WITH GRANT OPTION",
        "REVOKE GRANT OPTION FOR SELECT ON groups FROM " + in_project,
        "role " + in_project + " holds SELECT WITH GRANT OPTION on table qv_apiserver.groups" + grant_option_rule},
@@ -563,7 +565,9 @@ TEST_F(Upgrade, TheHomeSchemaAndWhatItHoldsAreLookedAtAfterTheGrants) {
        "role " + across + " holds SELECT WITH GRANT OPTION on default privileges on new relations belonging to role " +
            superuser + " in schema qv_apiserver" + grant_option_rule},
       {"CREATE TABLE qv_apiserver.planted (id text); ALTER TABLE qv_apiserver.planted OWNER TO " + in_project,
-       "DROP TABLE qv_apiserver.planted", "table qv_apiserver.planted belongs to " + in_project + owner_rule},
+       "DROP TABLE qv_apiserver.planted",
+       "table qv_apiserver.planted belongs to " + in_project + ", a role that " + owner() +
+           ", the owner of the schema, is a member of, which its other members act as" + owners_rule},
       {"CREATE VIEW qv_apiserver.every_group AS SELECT * FROM qv_apiserver.groups", "DROP VIEW qv_apiserver.every_group",
        "view qv_apiserver.every_group is granted to " + across + view_rule},
       {"CREATE VIEW qv_apiserver.every_group WITH (security_invoker = false) AS SELECT * FROM qv_apiserver.groups",

@@ -24,9 +24,9 @@ qv_common::Result<QvPool, connection::Error> QvPool::open(std::string_view conni
                                                           std::optional<std::string> in_project_role,
                                                           PoolOptions options) {
   session::ServerSettings settings = {{"search_path", home.to_string()}};
-  if (in_project_role) settings.emplace_back(kInProjectRoleSetting, std::move(*in_project_role));
+  if (in_project_role) settings.emplace_back(kInProjectRoleSetting, *in_project_role);
   QV_ASSIGN_OR_RETURN(std::string sessions, session::session_conninfo(conninfo, settings));
-  return QvPool(Pool(std::move(sessions), std::move(options)));
+  return QvPool(Pool(std::move(sessions), std::move(options)), home, std::move(in_project_role));
 }
 
 state::Result<void> QvPool::check_rls_posture() const {

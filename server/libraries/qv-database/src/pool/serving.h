@@ -35,6 +35,9 @@ class QvPool {
                                                            PoolOptions options = {});
 
   const Pool& pool() const { return pool_; }
+  // The home schema its sessions search, and the in-project role they name.
+  const config::schema::Schema& home() const { return home_; }
+  const std::optional<std::string>& in_project_role() const { return in_project_role_; }
 
   state::Result<void> check_quorvale_version() const { return state::check_quorvale_version(pool_); }
   state::Result<void> check_db_version(state::Version build) const { return state::check_db_version(pool_, build); }
@@ -47,8 +50,11 @@ class QvPool {
   state::Result<void> check_rls_posture() const;
 
  private:
-  explicit QvPool(Pool pool) : pool_(std::move(pool)) {}
+  QvPool(Pool pool, config::schema::Schema home, std::optional<std::string> in_project_role)
+      : pool_(std::move(pool)), home_(std::move(home)), in_project_role_(std::move(in_project_role)) {}
   Pool pool_;
+  config::schema::Schema home_;
+  std::optional<std::string> in_project_role_;
 };
 
 // The posture queries call pg_catalog's functions and read its tables by
