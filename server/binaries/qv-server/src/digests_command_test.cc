@@ -154,6 +154,50 @@ TEST_F(DigestsCommand, ReportsEachDigestReasonAndRecordsOnlyWhatIsMissing) {
                                       "\n  1.1.0:\n    eks: " + kEks090 + "\n");
 }
 
+TEST_F(DigestsCommand, VersionsAreTextsThatYamlMayReadAsOneNumberAndTheSameTextTwiceIsRefused) {
+  // 1.1 and 1.10, one number to YAML, are two versions; --record writes
+  // them back quoted, and reads them again as the same texts.
+  repo_.write_digests("versions:\n  0.9.0: {eks: " + kEks090 + "}\n  1.1: {eks: a}\n  1.10: {eks: b}\n");
+  const std::vector<std::string> unmatched = {mismatch_json("eks", "1.1", "", kNoTemplate),
+                                              mismatch_json("eks", "1.10", "", kNoTemplate)};
+  const Finished checked = digests();
+  EXPECT_EQ(checked.out, report(0, {mismatch_json("eks", "1.0.0", "", kNoDigest),
+                                    mismatch_json("aks", "1.0.0", "", kNoDigest), unmatched[0], unmatched[1]}));
+  EXPECT_EQ(checked.err, "");
+  EXPECT_EQ(checked.code, 0);
+
+  const Finished recorded = digests({"--record"});
+  EXPECT_EQ(recorded.out, report(2, unmatched));
+  EXPECT_EQ(recorded.err, "");
+  EXPECT_EQ(recorded.code, 0);
+  expect_written(document_text(), "versions:\n  0.9.0:\n    eks: " + kEks090 + "\n  1.0.0:\n    aks: " + kAks100 +
+                                      "\n    eks: " + kEks100 + "\n  '1.1':\n    eks: a\n  '1.10':\n    eks: b\n");
+  EXPECT_EQ(digests().out, report(0, unmatched));
+
+  // The same text twice is refused, however it is quoted.
+  const struct {
+    std::string document;
+    std::string cause;
+  } cases[] = {
+      {"versions:\n  1.1: {eks: a}\n  1.1: {eks: b}\n", "duplicate entry with key 1.1 at line 3 column 3"},
+      {"versions:\n  '1.1': {eks: a}\n  1.1: {eks: b}\n", "duplicate entry with key \"1.1\" at line 3 column 3"},
+      {"versions:\n  1.1: {eks: a}\n  \"1.1\": {eks: b}\n", "duplicate entry with key \"1.1\" at line 3 column 3"},
+      {"versions:\n  1.1:\n    eks: a\n    'eks': b\n", "duplicate entry with key \"eks\" at line 4 column 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    repo_.write_digests(c.document);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--record"}, std::vector<std::string>{}}) {
+      const Finished finished = digests(options);
+      EXPECT_EQ(finished.out, "");
+      EXPECT_EQ(finished.err, upgrade_error_line(5361, "Could not read the template digests at '" +
+                                                           document().string() + "': " + c.cause + "."));
+      EXPECT_EQ(finished.code, 1);
+      EXPECT_EQ(document_text(), c.document);
+    }
+  }
+}
+
 TEST_F(DigestsCommand, RecordFailsWhenTheConfigurationFolderIsMissing) {
   repo_.remove("variant/config");
   const Finished finished = digests({"--record"});

@@ -1,7 +1,8 @@
 // Runs `upgrade` and `digests --record` of the built program on files of
 // another owner and group, and checks that a file replaced whole keeps its
-// owner, group and permission bits as far as the run may set them, while a
-// file the run creates is the runner's.
+// owner, group and permission bits as far as the run may set them (its
+// set-ID bits only with its owner and group), while a file the run creates
+// is the runner's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +252,72 @@ TEST(KeptOwner, TheOwnerOfAFileKeepsItsSetIdAndStickyBits) {
     ASSERT_EQ(recorded.code, 0) << recorded.err;
     EXPECT_NE(recorded.out.find("\"recorded\":1"), std::string::npos) << recorded.out;
     EXPECT_EQ(ownership_of(digests), kept);
+  }
+}
+
+// A file that a runner without root rewrites keeps its set-user-ID bit only
+// when it keeps its owner, and its set-group-ID bit only when it keeps its
+// group: else it would become a set-ID program of the runner's. Each file is
+// rewritten by a replace step, by a modify step and, for the digests
+// document, by `digests --record`, in a folder of the runner's.
+TEST(KeptOwner, AFileKeepsItsSetIdBitsOnlyWithItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of root's and of another user's need root to make";
+  const std::optional<Runner> found = member_runner();
+  ASSERT_TRUE(found.has_value());
+  const Runner& runner = *found;
+  const struct {
+    const char* name;
+    Ownership before;
+    Ownership after;
+  } cases[] = {
+      {"root's, set-user-ID", {0, 0, 04755}, {runner.user, runner.own_group, 0755}},
+      {"root's, set-group-ID", {0, 0, 02755}, {runner.user, runner.own_group, 0755}},
+      {"another user's, both", {kOtherOwner, kOtherGroup, 06777}, {runner.user, runner.own_group, 0777}},
+      {"another user's, of a group of the runner's",
+       {kOtherOwner, runner.member_group, 06777},
+       {runner.user, runner.member_group, 02777}},
+      {"the runner's own, of a group of the runner's",
+       {runner.user, runner.member_group, 06755},
+       {runner.user, runner.member_group, 06755}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpgradeTree tree;
+    tree.spec("1.1",
+              "schema: 1\nconfigs:\n  app.yaml:\n    app.yaml: {action: replace}\n"
+              "  db.yaml:\n    db.yaml: {action: modify, changes: [{op: modify-leaf-value-if, leaf: a, from: 1, to: "
+              "2}]}\n");
+    tree.content("1.1", {{"configs/app.yaml", "app: 2\n"}});
+    tree.profile({{"configs/app.yaml", "app: 1\n"}, {"configs/db.yaml", "a: 1\n"}, {"pods/.keep", ""},
+                  {"assets/.keep", ""}});
+    hand_over(tree.kprofile().parent_path(), runner);
+    const fs::path app = tree.kprofile() / "configs/app.yaml";
+    const fs::path db = tree.kprofile() / "configs/db.yaml";
+    give(app, c.before);
+    give(db, c.before);
+    const Finished upgraded = run_program({.arguments = {"upgrade", "--kupgrade", tree.kupgrade().string(),
+                                                         "--kprofile", tree.kprofile().string(), "--version", "1.1"},
+                                           .launcher = runner.launcher});
+    ASSERT_EQ(upgraded.code, 0) << upgraded.err;
+    EXPECT_EQ(tree.profile_files().at("configs/app.yaml"), "app: 2\n");
+    EXPECT_EQ(tree.profile_files().at("configs/db.yaml"), "a: 2\n");
+    EXPECT_EQ(ownership_of(app), c.after);
+    EXPECT_EQ(ownership_of(db), c.after);
+
+    GitRepository repo;
+    repo.release_small_kprofile("1.0.0");
+    repo.write_inventory(
+        "schema: 1\nversions:\n  - {version: 1.1.0, upgrader: false}\n  - {version: 1.0.0, upgrader: false}\n");
+    const fs::path digests = repo.write_digests("versions:\n  0.9.0: {eks: abc}\n");
+    hand_over(repo.root(), runner);
+    give(digests, c.before);
+    const Finished recorded =
+        run_program({.arguments = {"digests", "--repository", repo.root().string(), "--record"},
+                     .environment = {{"HOME", repo.root().string()}},
+                     .launcher = runner.launcher});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("\"recorded\":1"), std::string::npos) << recorded.out;
+    EXPECT_EQ(ownership_of(digests), c.after);
   }
 }
 

@@ -110,11 +110,11 @@ TEST(UpgradeErrors, LoadingTheSpecFailsBeforeAnyFileIsTouched) {
       {"schema 2, before any entry is checked",
        {{"upgrades/1.1.yaml", "schema: 2\nconfigs:\n  web.yaml:\n    app_eks.yaml: {action: create}\n"}}, profile,
        5341, "The upgrade spec of version '1.1' declares schema 2; this quorvale supports 1."},
-      {"changes under an entry that the typed reading replaced by a retain",
+      {"a variant named twice, changes under the quoted spelling and a retain under the plain one",
        {{"upgrades/1.1.yaml",
          "schema: 1\nconfigs:\n  '123':\n    '123': {action: modify, changes: []}\n    123: {action: retain}\n"}},
-       profile, 5346,
-       "The upgrade spec of version '1.1' declares changes for 'configs/123/123', whose action is not 'modify'."},
+       profile, 5340,
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 5 column 5."},
       {"a resolved create, before its missing content is looked for",
        {{"upgrades/1.1.yaml", "schema: 1\nresolved:\n  configs:\n    app.yaml:\n      app.yaml: {action: create}\n"}},
        profile, 5363,
@@ -159,15 +159,26 @@ TEST(UpgradeErrors, AVariantOrGroupNamedTwiceIsRefusedInEitherOrderAndNothingIsW
   const Files profile = {{"configs/123", "a: 1\n"}, {"configs/app.yaml", "a: 1\n"}};
   const std::string edit = "{action: modify, changes: [{op: remove-leaf-if, leaf: a}]}";
   const std::string first = "schema: 1\nconfigs:\n  app.yaml:\n    app.yaml: " + edit + "\n  '123':\n";
-  const std::string message =
-      "The upgrade spec of version '1.1' declares changes for 'configs/123/123', whose action is not 'modify'.";
+  const std::string twice =
+      "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 7 column 5.";
   const ErrorCase cases[] = {
       {"the plain key first", {{"upgrades/1.1.yaml", first + "    123: " + edit + "\n    '123': {action: retain}\n"}},
-       profile, 5346, message},
+       profile, 5340, twice},
       {"the quoted key first", {{"upgrades/1.1.yaml", first + "    '123': " + edit + "\n    123: {action: retain}\n"}},
-       profile, 5346, message},
+       profile, 5340, twice},
       {"both with changes", {{"upgrades/1.1.yaml", first + "    \"123\": " + edit + "\n    123: " + edit + "\n"}},
-       profile, 5346, message},
+       profile, 5340, twice},
+      {"no changes, the plain key first",
+       {{"upgrades/1.1.yaml", first + "    123: {action: retain}\n    '123': {action: retain}\n"}}, profile, 5340,
+       twice},
+      {"no changes, the quoted key first",
+       {{"upgrades/1.1.yaml", first + "    '123': {action: delete}\n    123: {action: retain}\n"}}, profile, 5340,
+       twice},
+      {"a resolved variant, no changes",
+       {{"upgrades/1.1.yaml", first + "    '123': {action: retain}\nresolved:\n  configs:\n    '123':\n"
+                                      "      123: {action: retain}\n      '123': {action: retain}\n"}},
+       profile, 5340,
+       "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"123\" at line 11 column 7."},
   };
   for (const ErrorCase& c : cases) expect_failure(c);
   expect_failure({"a group named twice",

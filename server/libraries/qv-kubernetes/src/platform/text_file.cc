@@ -124,18 +124,32 @@ void keep_owner(int fd, const fs::path& path, uid_t owner, gid_t group) {
   (void)::fchown(fd, new_owner, new_group);
 }
 
-// Gives the new file `fd` exactly the permission bits and access control
-// list of the file at `path` that it replaces. A new file starts with what
-// its folder hands down: its bits cut by the creation mask or, in a folder
-// with a default access list, by that list, which also gives it the list's
-// named entries.
-Done keep_permissions(int fd, const fs::path& path, const Kept& kept) {
+// The permission bits of the replaced file that the new file `status`
+// takes: all of them, but the set-user-ID bit only when it has the old
+// owner and the set-group-ID bit only when it has the old group, as a change
+// of owner clears them. Else the new file, the runner's, would be a set-ID
+// program of the runner's, or of a group of the runner's, with the content
+// this write gives it.
+mode_t kept_mode(const Kept& kept, const struct stat& status) {
+  mode_t mode = kept.mode;
+  if (status.st_uid != kept.owner) mode &= ~S_ISUID;
+  if (status.st_gid != kept.group) mode &= ~S_ISGID;
+  return mode;
+}
+
+// Gives the new file `fd` the permission bits that it keeps of the file at
+// `path` it replaces, and exactly that file's access control list; returns
+// the bits. A new file starts with what its folder hands down: its bits cut
+// by the creation mask or, in a folder with a default access list, by that
+// list, which also gives it the list's named entries.
+qv_common::Result<mode_t, std::string> keep_permissions(int fd, const fs::path& path, const Kept& kept) {
   if (!kept.access_list && has_access_list(fd)) QV_RETURN_IF_ERROR(drop_access_list(fd));
   struct stat status;
   if (::fstat(fd, &status) != 0) return qv_common::fail(os_error(errno));
-  if ((status.st_mode & 07777) != kept.mode && ::fchmod(fd, kept.mode) != 0) return qv_common::fail(os_error(errno));
+  const mode_t mode = kept_mode(kept, status);
+  if ((status.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) return qv_common::fail(os_error(errno));
   if (kept.access_list) QV_RETURN_IF_ERROR(keep_access_list(fd, path));
-  return {};
+  return mode;
 }
 
 // Gives the written file `fd` back the set-user-ID and set-group-ID bits of
@@ -162,16 +176,16 @@ Done replace(const fs::path& path, std::string_view content, std::optional<Kept>
     if (!fd && errno != EEXIST) return qv_common::fail(os_error(errno));
   }
   RemovedUnlessKept written(temporary);
+  mode_t mode = 0;
   if (kept) {
-    // A change of owner clears the set-user-ID and set-group-ID bits: the
-    // mode comes after it. Both come before the content, so that no one the
-    // old file kept out reads it meanwhile; the bits the write clears come
-    // back after it.
+    // The mode comes after the owner, which decides the set-ID bits. Both
+    // come before the content, so that no one the old file kept out reads
+    // it meanwhile; the bits the write clears come back after it.
     keep_owner(fd.get(), path, kept->owner, kept->group);
-    QV_RETURN_IF_ERROR(keep_permissions(fd.get(), path, *kept));
+    QV_ASSIGN_OR_RETURN(mode, keep_permissions(fd.get(), path, *kept));
   }
   QV_RETURN_IF_ERROR(write_all(fd.get(), content));
-  if (kept) QV_RETURN_IF_ERROR(keep_set_id_bits(fd.get(), kept->mode));
+  if (kept) QV_RETURN_IF_ERROR(keep_set_id_bits(fd.get(), mode));
   QV_RETURN_IF_ERROR(close_written(std::move(fd)));
   if (::rename(temporary.c_str(), path.c_str()) != 0) return qv_common::fail(os_error(errno));
   written.keep();

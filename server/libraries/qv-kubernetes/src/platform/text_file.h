@@ -66,15 +66,16 @@ enum class AtLink {
 
 // Makes `content` the whole content of the file at `path`, whole or not at
 // all. An existing file is replaced by a temporary file written beside it and
-// renamed over it, with exactly the old file's permission bits (set-user-ID,
-// set-group-ID and sticky bits included) and access control list (none when
-// it had none, whatever default list the folder holds), and its owner and
-// group as far as this process may set them (both for root, else the group
-// when the process is a member of it); a new file is created in place, with
-// what the folder gives a new file. A write that fails leaves the old file
-// as it was (or no new file) and no temporary file behind. With `found`, what
-// a read of the same path found moments before, the write takes that for the
-// path's state instead of looking at it again.
+// renamed over it, with the old file's owner and group as far as this
+// process may set them (both for root, else the group when the process is a
+// member of it), exactly its access control list (none when it had none,
+// whatever default list the folder holds) and its permission bits, the
+// sticky bit included, but the set-user-ID bit only when it keeps the owner
+// and the set-group-ID bit only when it keeps the group; a new file is
+// created in place, with what the folder gives a new file. A write that
+// fails leaves the old file as it was (or no new file) and no temporary file
+// behind. With `found`, what a read of the same path found moments before,
+// the write takes that for the path's state instead of looking at it again.
 qv_common::Result<void, std::string> write_file(const std::filesystem::path& path, std::string_view content,
                                                 AtLink at_link = AtLink::kFollow, const FoundFile* found = nullptr);
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -16,9 +15,9 @@
 #include "platform/entry_names.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
-#include "qv_yaml/keyed_hash.h"
 #include "qv_yaml/parse.h"
 #include "runtime/instance/profile/bundle.h"
+#include "runtime/instance/upgrade/spec/named_entries.h"
 #include "runtime/instance/upgrade/spec/read.h"
 
 namespace runtime::instance::upgrade::catalog {
@@ -45,75 +44,19 @@ std::string entry_label(std::string_view family, std::string_view group, std::st
   return fmt::format("{}/{}/{}", family, group, variant);
 }
 
-// The value of `key` in `node` when it is a mapping that holds it.
-const qv_yaml::Value* entry_of(const qv_yaml::Value* node, std::string_view key) {
-  return node != nullptr && node->is_mapping() ? node->as_mapping().find(key) : nullptr;
-}
-
-// The groups of one family of the dynamic reading by name, the first entry of
-// a name counting as for a lookup: found by the keyed hash of their names,
-// since a spec may name any number of groups.
-using RawGroups = std::unordered_map<std::string_view, const qv_yaml::Value*, qv_yaml::TextHash>;
-
-RawGroups raw_groups(const qv_yaml::Value& document, std::string_view family) {
-  RawGroups groups;
-  const qv_yaml::Value* node = entry_of(&document, family);
-  if (node == nullptr || !node->is_mapping()) return groups;
-  for (const auto& [key, value] : node->as_mapping()) {
-    if (key.is_string()) groups.emplace(key.as_string(), &value);
-  }
-  return groups;
-}
-
-// The raw entry of the dynamic reading, as a mapping, when it has that shape.
-const qv_yaml::Value* raw_entry(const RawGroups& groups, std::string_view group, std::string_view variant) {
-  const auto found = groups.find(group);
-  if (found == groups.end() || !found->second->is_mapping()) return nullptr;
-  const qv_yaml::Value* node = found->second->as_mapping().find(variant);
-  return node == nullptr ? nullptr : &node->untagged();
-}
-
-// A family that names one group twice, or a group one variant twice, in
-// spellings the typed reading takes as one name (123 and '123'), would keep
-// only the later entry there and drop the other silently: refused whichever
-// comes first. A group named twice is a key given twice in the family map;
-// a variant named twice, changes the typed reading did not keep.
-Checked check_names_given_once(const qv_yaml::Value& document, std::string_view version) {
-  const std::array<std::pair<std::string_view, const qv_yaml::Value*>, 4> families = {
-      {{"assets", entry_of(&document, "assets")},
-       {"configs", entry_of(&document, "configs")},
-       {"pods", entry_of(&document, "pods")},
-       {"resolved/configs", entry_of(entry_of(&document, "resolved"), "configs")}}};
-  for (const auto& [family, node] : families) {
-    if (node == nullptr || !node->is_mapping()) continue;
-    std::set<std::string> groups;
-    for (const auto& [group_key, group] : node->as_mapping()) {
-      const std::string group_name = qv_yaml::read::scalar_text(group_key).value_or("");
-      if (!groups.insert(group_name).second) {
-        return fail(UpgradeError::SpecParseFailed(
-            std::string(version),
-            fmt::format("duplicate entry with key \"{}\"{}", group_name, qv_yaml::location(group_key.mark()))));
-      }
-      if (!group.is_mapping()) continue;
-      std::set<std::string> variants;
-      for (const auto& entry : group.as_mapping()) {
-        auto name = qv_yaml::read::scalar_text(entry.first);
-        if (!name || variants.insert(*name).second) continue;
-        return fail(UpgradeError::SpecChangesUnexpected(std::string(version), entry_label(family, group_name, *name)));
-      }
-    }
-  }
-  return {};
-}
-
-Checked check_changes(const Spec& spec, const qv_yaml::Value& document, std::string_view version) {
+// Changes under an entry whose action is not modify, looked for in the
+// dynamic reading's entry of the same name.
+Checked check_changes(const Spec& spec, const spec::NamedEntries& entries, std::string_view version) {
   const qv_yaml::Value no_entries{qv_yaml::Mapping{}};
   for (const auto& [family, map] : families_of(spec)) {
-    const RawGroups groups = raw_groups(document, family);
     for (const auto& [group, variants] : *map) {
+      const spec::NamedEntries::Variants* raw = entries.variants(family, group);
+      if (raw == nullptr) continue;
       for (const auto& [variant, action] : variants) {
-        const qv_yaml::Value* entry = raw_entry(groups, group, variant);
-        if (entry == nullptr || !(entry->is_mapping() || entry->is_null())) continue;
+        const auto found = raw->find(variant);
+        if (found == raw->end()) continue;
+        const qv_yaml::Value* entry = found->second;
+        if (!(entry->is_mapping() || entry->is_null())) continue;
         const qv_yaml::Value& mapping = entry->is_null() ? no_entries : *entry;
         auto probe = spec::read_probe(mapping);
         if (!probe) continue;
@@ -290,8 +233,11 @@ qv_common::Result<Spec, CommandError> load_spec(const fs::path& kupgrade, std::s
     return fail(UpgradeError::SpecParseFailed(v, unique.error()));
   }
 
-  QV_RETURN_IF_ERROR(check_names_given_once(*typed_document, version));
-  QV_RETURN_IF_ERROR(check_changes(*spec, *typed_document, version));
+  // A name given twice in spellings the typed reading takes as one, which
+  // would keep only the later entry, is a key given twice too.
+  auto entries = spec::NamedEntries::index(*typed_document);
+  if (!entries) return fail(UpgradeError::SpecParseFailed(v, entries.error()));
+  QV_RETURN_IF_ERROR(check_changes(*spec, *entries, version));
   QV_RETURN_IF_ERROR(check_resolved(*spec, version));
   QV_RETURN_IF_ERROR(check_groups(*spec, version));
   QV_ASSIGN_OR_RETURN(const ContentFamilies content, open_content(kupgrade, version, reads));

@@ -20,10 +20,11 @@ std::filesystem::path content_folder(const std::filesystem::path& kupgrade, std:
 std::filesystem::path content_path(const std::filesystem::path& kupgrade, std::string_view version,
                                    std::string_view family, std::string_view variant);
 
-// Reads the version's spec and checks it whole: the schema, changes under
-// actions other than modify, resolved actions, variants against their
-// groups, and content files against the entries that claim them. The spec
-// and the content folder's family folders are opened through `reads`.
+// Reads the version's spec and checks it whole: the schema, names given
+// twice, changes under actions other than modify, resolved actions, variants
+// against their groups, and content files against the entries that claim
+// them. The spec and the content folder's family folders are opened through
+// `reads`.
 qv_common::Result<spec::Spec, core::system::exit::CommandError> load_spec(const std::filesystem::path& kupgrade,
                                                                           std::string_view version,
                                                                           const platform::Containment& reads = {});

@@ -176,39 +176,44 @@ TEST(LoadSpec, ChecksRunInOrder) {
   });
 }
 
-TEST(LoadSpec, ChangesUnderAnotherAction) {
-  // The typed reading takes 123 and '123' as one key and keeps the retain
-  // entry; the dynamic reading finds the modify entry with its changes.
-  expect_failures({
-      {"plain and quoted key",
-       "schema: 1\nconfigs:\n  '123':\n    '123': {action: modify, changes: [{op: remove-leaf-if, leaf: a}]}\n"
-       "    123: {action: retain}\n",
-       {},
-       "UpgradeError::5346",
-       "The upgrade spec of version '1.1' declares changes for 'configs/123/123', whose action is not 'modify'.",
-       ""},
-  });
-}
-
 TEST(LoadSpec, AVariantOrGroupNamedTwiceInAnySpelling) {
-  // One name to the typed reading, which would keep only the later entry.
-  const std::string message = "The upgrade spec of version '1.1' declares changes for '{}', whose action is not "
-                              "'modify'.";
+  // One name to the typed reading, which would keep only the later entry:
+  // refused as a key given twice, with or without changes, in either order.
+  const std::string message = "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"{}\" at "
+                              "line {} column {}.";
+  const auto twice = [&](std::string_view name, int line, int column) {
+    return fmt::format(fmt::runtime(message), name, line, column);
+  };
   const std::string changes = "{action: modify, changes: [{op: remove-leaf-if, leaf: a}]}";
   expect_failures({
+      {"changes under the quoted key, then a retain", "schema: 1\nconfigs:\n  '123':\n    '123': " + changes +
+                                                          "\n    123: {action: retain}\n",
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
       {"plain key with changes first", "schema: 1\nconfigs:\n  '123':\n    123: " + changes +
                                            "\n    '123': {action: retain}\n",
-       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "configs/123/123"), ""},
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
+      {"no changes anywhere, plain first", "schema: 1\nconfigs:\n  '123':\n    123: {action: retain}\n"
+                                           "    '123': {action: retain}\n",
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
+      {"no changes anywhere, quoted first", "schema: 1\nconfigs:\n  '123':\n    \"123\": {action: delete}\n"
+                                            "    123: {action: retain}\n",
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
       {"double quotes after a plain key", "schema: 1\npods:\n  '7':\n    7: {action: retain}\n    \"7\": " + changes + "\n",
-       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "pods/7/7"), ""},
+       {}, "UpgradeError::5340", twice("7", 5, 5), ""},
       {"a float written as it reads", "schema: 1\nassets:\n  '1.50':\n    1.50: {action: delete}\n    '1.50': {action: retain}\n",
-       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "assets/1.50/1.50"), ""},
+       {}, "UpgradeError::5340", twice("1.50", 5, 5), ""},
       {"a sequence entry with changes, then a retain",
        "schema: 1\nassets:\n  '123':\n    '123': [modify, [{op: remove-leaf-if, leaf: a}]]\n    123: {action: retain}\n",
-       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "assets/123/123"), ""},
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
       {"a resolved entry", "schema: 1\nresolved:\n  configs:\n    '5':\n      5: " + changes +
                                "\n      '5': {action: retain}\n",
-       {}, "UpgradeError::5346", fmt::format(fmt::runtime(message), "resolved/configs/5/5"), ""},
+       {}, "UpgradeError::5340", twice("5", 6, 7), ""},
+      {"a family given by its field's position", "schema: 1\n2:\n  '123':\n    123: " + changes +
+                                                     "\n    '123': {action: retain}\n",
+       {}, "UpgradeError::5340", twice("123", 5, 5), ""},
+      {"a resolved section given by position", "schema: 1\n4:\n  0:\n    '5':\n      '5': {action: retain}\n"
+                                                   "      5: {action: retain}\n",
+       {}, "UpgradeError::5340", twice("5", 6, 7), ""},
   });
   // A group named twice would drop the earlier group whole.
   expect_failures({
@@ -221,6 +226,11 @@ TEST(LoadSpec, AVariantOrGroupNamedTwiceInAnySpelling) {
        {}, "UpgradeError::5340",
        "Could not parse the upgrade spec of version '1.1': duplicate entry with key \"8\" at line 5 column 5.", ""},
   });
+  // Found however many variants the group holds, the repeat last.
+  std::string large = "schema: 1\nconfigs:\n  '100':\n    100: {action: retain}\n";
+  for (int i = 1; i < 2000; ++i) large += fmt::format("    '1{}': {{action: retain}}\n", i);
+  expect_failures({{"the first name repeated in a large group", large + "    '100': {action: retain}\n", {},
+                    "UpgradeError::5340", twice("100", 2004, 5), ""}});
   // Names that only look alike stay two variants.
   const Tree distinct("schema: 1\nconfigs:\n  '123':\n    '123': {action: retain}\n    0x7B: {action: retain}\n");
   auto spec = distinct.load();

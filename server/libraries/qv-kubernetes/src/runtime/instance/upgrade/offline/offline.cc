@@ -25,9 +25,9 @@ const spec::FamilyMap& family_map(const spec::Spec& spec, std::string_view famil
 
 
 // The variants of each group in one family folder, listed once, when the
-// first entry needs the search. Planning writes nothing, so one listing
-// serves every entry of the family; once it is there, a variant it lacks is
-// known to be absent without looking at the file.
+// first entry needs the search, and sorted once. Planning writes nothing, so
+// one listing serves every entry of the family; once it is there, a variant
+// it lacks is known to be absent without looking at the file.
 class FamilyListing {
  public:
   explicit FamilyListing(fs::path folder) : folder_(std::move(folder)) {}
@@ -38,21 +38,23 @@ class FamilyListing {
     if (!searches) return {variant};
     std::error_code error;
     if (!(groups_ && !lists(group, variant)) && fs::exists(folder_ / variant, error)) return {variant};
-    if (!groups_) groups_ = variants_by_group(folder_);
+    if (!groups_) groups_ = sorted_groups();
     const auto found = groups_->find(group);
-    if (found == groups_->end()) return {};
-    std::vector<std::string> names = found->second;
-    std::stable_sort(names.begin(), names.end());
-    return names;
+    return found == groups_->end() ? std::vector<std::string>() : found->second;
   }
 
  private:
+  std::map<std::string, std::vector<std::string>, std::less<>> sorted_groups() const {
+    auto groups = variants_by_group(folder_);
+    for (auto& [group, names] : groups) std::sort(names.begin(), names.end());
+    return groups;
+  }
+
   // A variant lies in the listing under its group, the variant-free name
   // that the spec check holds it to.
   bool lists(const std::string& group, const std::string& variant) const {
     const auto found = groups_->find(group);
-    return found != groups_->end() &&
-           std::find(found->second.begin(), found->second.end(), variant) != found->second.end();
+    return found != groups_->end() && std::binary_search(found->second.begin(), found->second.end(), variant);
   }
 
   fs::path folder_;

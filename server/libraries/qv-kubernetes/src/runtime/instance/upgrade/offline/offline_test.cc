@@ -108,6 +108,21 @@ TEST(PlanSteps, StepsCopyTheAction) {
   EXPECT_EQ(std::get<spec::RemoveLeafIf>(steps[0].action.changes[1].kind).leaf, "c");
 }
 
+TEST(PlanSteps, TheStepsOfAnEntryShareItsOperations) {
+  // An entry acts on every file of its group: a copy of its operations for
+  // each would make the plan grow with operations times files.
+  const test_support::TempFolder kprofile;
+  for (const char* name : {"app_eks.yaml", "app_aks.yaml", "app_gke.yaml"}) kprofile.write(fs::path("configs") / name);
+  spec::Spec spec;
+  spec.configs["app.yaml"]["app.yaml"] = spec::Action{ActionKind::kModify, {spec::Operation{spec::RemoveLeafIf{"a"}}}};
+  const std::vector<plan::Step> steps = plan_steps(spec, kprofile.path());
+  ASSERT_EQ(steps.size(), 3u);
+  for (const plan::Step& step : steps) {
+    ASSERT_EQ(step.action.changes.size(), 1u);
+    EXPECT_EQ(&step.action.changes[0], &spec.configs["app.yaml"]["app.yaml"].changes[0]);
+  }
+}
+
 // An upgrade tree with the spec of version 1.1 and a kprofile folder.
 class UpgradeKprofile : public testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "qv_yaml/emit.h"
 #include "qv_yaml/parse.h"
 #include "qv_yaml/read.h"
+#include "runtime/instance/upgrade/replay/digests_keys.h"
 
 namespace runtime::instance::upgrade::replay {
 namespace {
@@ -59,6 +60,20 @@ read::ReadResult<Digests> read_document(const Value& node) {
   return digests;
 }
 
+// The document's one YAML document. Versions and providers are texts, which
+// YAML may take for one value (1.1 and 1.10): where a parse that refuses
+// repeated keys fails, the keys are looked at again as the reading takes
+// them. A document that does not parse even with its repeated keys kept
+// fails as that first parse did.
+qv_common::Result<Value, std::string> parse_document(std::string_view text) {
+  auto document = qv_yaml::parse_single(text);
+  if (document) return document;
+  auto kept = qv_yaml::parse_single(text, {.reject_duplicate_keys = false});
+  if (!kept) return document;
+  QV_RETURN_IF_ERROR(check_repeated_keys(*kept));
+  return kept;
+}
+
 Value to_value(const Digests& digests) {
   qv_yaml::Mapping versions;
   for (const auto& [version, providers] : digests.versions) {
@@ -79,7 +94,7 @@ qv_common::Result<Digests, CommandError> read_digests(const fs::path& path, cons
   if (!file) return fail(UpgradeError::DigestsReadFailed(platform::display(path), file.error().cause));
   auto text = platform::read_text(*file);
   if (!text) return fail(UpgradeError::DigestsReadFailed(platform::display(path), text.error()));
-  auto document = qv_yaml::parse_single(*text);
+  auto document = parse_document(*text);
   if (!document) return fail(UpgradeError::DigestsReadFailed(platform::display(path), document.error()));
   auto digests = read_document(*document);
   if (!digests) return fail(UpgradeError::DigestsReadFailed(platform::display(path), digests.error().text()));

@@ -85,6 +85,44 @@ TEST(ReadDigests, ARepeatedKeyFailsToRead) {
   }
 }
 
+// Versions and providers are texts: two that YAML reads as one number are
+// two; the same text read as the same kind repeats, worded as the parse
+// words it. Keys that no reading takes as texts repeat as values.
+TEST(ReadDigests, VersionsAndProvidersAreTextsThatYamlMayReadAsOneNumber) {
+  const test_support::TempFolder folder;
+  const fs::path path = folder.write("digests.yaml",
+                                     "versions:\n  1.1: {eks: a}\n  1.10: {eks: b, 1.5: c, 1.50: d}\n  1.0: {}\n"
+                                     "  1.00: {}\n  0x10: {}\n  16: {}\n  true: {}\n  True: {}\n");
+  auto digests = read_digests(path);
+  ASSERT_TRUE(digests) << digests.error().debug();
+  EXPECT_EQ(digests->versions,
+            (Versions{{"1.1", {{"eks", "a"}}},
+                      {"1.10", {{"eks", "b"}, {"1.5", "c"}, {"1.50", "d"}}},
+                      {"1.0", {}},
+                      {"1.00", {}},
+                      {"0x10", {}},
+                      {"16", {}},
+                      {"true", {}},
+                      {"True", {}}}));
+
+  const std::pair<std::string, std::string> repeats[] = {
+      {"versions:\n  1.1: {eks: a}\n  1.1: {eks: b}\n", "duplicate entry with key 1.1 at line 3 column 3"},
+      {"versions:\n  1.0.0:\n    1.5: a\n    1.5: b\n", "duplicate entry with key 1.5 at line 4 column 5"},
+      {"versions:\n  \"1.1\": {eks: a}\n  '1.1': {eks: b}\n", "duplicate entry with key \"1.1\" at line 3 column 3"},
+      {"0: {}\nversions:\n  1.1: {eks: a}\n  1.1: {eks: b}\n", "duplicate entry with key 1.1 at line 4 column 3"},
+      // Found in the order a parse meets them: inside an entry before the entry.
+      {"versions:\n  1.0.0: {eks: a}\n  1.0.0: {eks: b, eks: c}\n",
+       "duplicate entry with key \"eks\" at line 3 column 19"},
+      {"1.1: a\n1.10: b\nversions: {}\n", "duplicate entry with key 1.10 at line 2 column 1"},
+      {"note: {1.1: a, 1.10: b}\nversions: {}\n", "duplicate entry with key 1.10 at line 1 column 16"},
+      {"versions:\n  1.0.0:\n    eks: {1.1: a, 1.10: b}\n", "duplicate entry with key 1.10 at line 3 column 19"},
+  };
+  for (const auto& [document, cause] : repeats) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(cause_of_unreadable(document), cause + ".");
+  }
+}
+
 TEST(ReadDigests, IgnoresUnknownTopLevelKeysOfEveryKind) {
   for (std::string_view key : {"true: x", "1.5: x", "~: x", "? [a]\n: x", "-1: x", "!t note: x", "note: !t x",
                                "? {k: v}\n: x", "7: x"}) {

@@ -3,9 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "runtime/instance/upgrade/spec/operation.h"
+#include "runtime/instance/upgrade/spec/operations.h"
 
 namespace runtime::instance::upgrade::spec {
 
@@ -18,7 +17,7 @@ inline constexpr std::array<std::string_view, 6> kActionNames = {"retain", "crea
 struct Action {
   ActionKind kind = ActionKind::kRetain;
   // The edit operations of a modify action, applied in list order.
-  std::vector<Operation> changes;
+  Operations changes;
 
   std::string_view name() const { return kActionNames[static_cast<std::size_t>(kind)]; }
 };

@@ -86,8 +86,7 @@ ReadResult<Resolved> read_resolved(const Value& node) {
   Resolved resolved;
   if (node.is_empty_null()) return resolved;
   if (!node.is_mapping()) return qv_common::fail(read::invalid_type(node, "struct Resolved"));
-  static constexpr std::array<std::string_view, 1> kFields = {"configs"};
-  const read::RecordShape resolved_shape{kFields, read::UnknownKeys::kReject};
+  const read::RecordShape resolved_shape{kResolvedFields, read::UnknownKeys::kReject};
   QV_RETURN_IF_ERROR(read::read_record(node.as_mapping(), resolved_shape,
                                        [&](std::size_t, const Value& v) {
                                          return read::assign(resolved.configs, read_family(v));
@@ -113,8 +112,7 @@ ReadResult<Action> read_action(const Value& node) {
 
 ReadResult<Spec> read_spec(const Value& document) {
   if (!document.is_mapping()) return qv_common::fail(read::invalid_type(document, "struct Spec"));
-  static constexpr std::array<std::string_view, 5> kFields = {"schema", "assets", "configs", "pods", "resolved"};
-  const read::RecordShape shape{kFields, read::UnknownKeys::kIgnore};
+  const read::RecordShape shape{kSpecFields, read::UnknownKeys::kIgnore};
   Spec spec;
   QV_ASSIGN_OR_RETURN(const std::vector<bool> given,
                       read::read_record(document.as_mapping(), shape,

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "runtime/instance/upgrade/spec/action.h"
 
 namespace runtime::instance::upgrade::spec {
+
+// The keys of the document's fields and of the resolved section's, in
+// declaration order; a field is also found under the integer key of its
+// position.
+inline constexpr std::array<std::string_view, 5> kSpecFields = {"schema", "assets", "configs", "pods", "resolved"};
+inline constexpr std::array<std::string_view, 1> kResolvedFields = {"configs"};
 
 // Variant file name to its action.
 using GroupMap = std::map<std::string, Action>;
