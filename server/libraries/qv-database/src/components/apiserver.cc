@@ -44,10 +44,14 @@ Pending ApiserverComponent::provision(const admin_pool::AdminPool& pool,
   return Pending([&pool, &request] { return pool.provision_schema(request); });
 }
 
+// The server's version and the route the upgrade takes come first, with
+// their own codes; then whatever else the upgrade refuses before its first
+// change, as the upgrade looks at it.
 Pending ApiserverComponent::preflight(const admin_pool::AdminPool& pool) const {
-  return Pending([&pool]() -> Outcome {
+  return Pending([this, &pool]() -> Outcome {
     QV_RETURN_IF_ERROR(pool.check_pg_min_version());
-    return pool.check_upgrader_permissions();
+    QV_RETURN_IF_ERROR(pool.check_upgrader_permissions());
+    return upgrade::preflight_upgrade(pool, *schema_source());
   });
 }
 
