@@ -55,7 +55,9 @@ constexpr const char kReaches[] =
 std::string refuse_unsafe_event_triggers_sql(std::string_view schema, std::string_view in_project,
                                              std::string_view across_projects) {
   return sqlbuilder::format_template(
-      std::string("DO $$ DECLARE trigger_name name; function_name text; found text; BEGIN WITH ") +
+      std::string("DO $$ DECLARE trigger_name name; function_name text; found text; BEGIN "
+                  "IF NOT EXISTS (SELECT FROM pg_catalog.pg_event_trigger WHERE evtenabled <> 'D') THEN RETURN; "
+                  "END IF; WITH ") +
           kLesserRoles + kTriggers + kSearched + kReaches +
           "SELECT r.evtname, r.function::pg_catalog.text, r.what INTO trigger_name, function_name, found FROM reach r "
           "ORDER BY r.evtname, r.what LIMIT 1; "

@@ -84,6 +84,13 @@ std::string verdicts_sql() {
   return std::string("WITH RECURSIVE ") + kCandidates + kParts + used_outside() + kVerdicts;
 }
 
+// Whether a catalog object of the home schema is not the owner's: the
+// verdicts, which take PostgreSQL long to plan, are asked for only then.
+std::string any_candidate_sql() {
+  return std::string("EXISTS (WITH ") + kCandidates +
+         "other AS (SELECT FROM candidate c JOIN home h ON c.holder <> h.nspowner) SELECT FROM other)";
+}
+
 // The hand-over's loop over what it may take: when `act` ('true' or
 // 'false') it takes each object this login can take, and it refuses, with
 // all of them named, the objects this login cannot take over.
@@ -92,8 +99,8 @@ std::string take_over_sql(std::string_view schema, std::string_view act) {
       "DO $$ DECLARE item record; owner_name name; refused text; refused_from name; holders text; "
       "holder_count int := 0; grant_runs boolean := true; BEGIN "
       "SELECT r.rolname INTO owner_name FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r "
-      "ON r.oid = n.nspowner WHERE n.nspname = '{0}'; FOR item IN " +
-          verdicts_sql() +
+      "ON r.oid = n.nspowner WHERE n.nspname = '{0}'; IF NOT " +
+          any_candidate_sql() + " THEN RETURN; END IF; FOR item IN " + verdicts_sql() +
           "SELECT kind, identity, holder_name, takes, grant_helps FROM verdict WHERE left_because IS NULL "
           "ORDER BY holder_name, 1, 2 LOOP "
           "IF item.takes THEN IF {2} THEN EXECUTE pg_catalog.format('ALTER %s %s OWNER TO %I', item.kind, "
@@ -126,27 +133,27 @@ std::string refuse_objects_not_taken_over_sql(std::string_view schema) { return 
 // it holds some); a migration must own every catalog object it touches.
 std::string refuse_objects_left_sql(std::string_view schema, bool migrating) {
   return sqlbuilder::format_template(
-      "DO $$ DECLARE owner_name name; found text; BEGIN "
+      "DO $$ DECLARE owner_name name; found text; others text; BEGIN "
       "SELECT r.rolname INTO owner_name FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r "
-      "ON r.oid = n.nspowner WHERE n.nspname = '{0}'; " +
-          verdicts_sql() +
-          ", left_over (kind, identity, holder_name, left_because, oid) AS ("
-          "SELECT kind, identity, holder_name, left_because, oid FROM verdict WHERE left_because IS NOT NULL "
-          "AND ({2} AND identity <> pg_catalog.format('%I.quorvale_system', '{0}') OR kind IN ('TABLE', 'VIEW') "
-          "AND NOT pg_catalog.has_table_privilege((SELECT nspowner FROM home), oid, "
-          "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER')) "
-          "UNION ALL SELECT CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW' "
-          "WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'FOREIGN TABLE' END, pg_catalog.format('%I.%I', h.nspname, "
-          "c.relname), r.rolname, 'the schema catalog does not define it', c.oid FROM home h "
-          "JOIN pg_catalog.pg_class c ON c.relnamespace = h.oid JOIN pg_catalog.pg_roles r ON r.oid = c.relowner "
-          "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relowner <> h.nspowner "
-          "AND NOT EXISTS (SELECT FROM candidate k WHERE k.oid = c.oid AND k.catalog_id = "
-          "'pg_catalog.pg_class'::pg_catalog.regclass) "
-          "AND NOT pg_catalog.has_table_privilege(h.nspowner, c.oid, "
-          "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER')) "
+      "ON r.oid = n.nspowner WHERE n.nspname = '{0}'; IF " +
+          any_candidate_sql() + " THEN " + verdicts_sql() +
           "SELECT pg_catalog.string_agg(pg_catalog.format('%s %s of %s (%s)', pg_catalog.lower(kind), identity, "
-          "holder_name, left_because), '; ' ORDER BY kind, identity) INTO found FROM left_over; "
-          "IF found IS NOT NULL THEN RAISE EXCEPTION 'the upgrade alters and grants the objects of the home schema % "
+          "holder_name, left_because), '; ' ORDER BY kind, identity) INTO found FROM verdict "
+          "WHERE left_because IS NOT NULL AND ({2} AND identity <> pg_catalog.format('%I.quorvale_system', '{0}') "
+          "OR kind IN ('TABLE', 'VIEW') AND NOT pg_catalog.has_table_privilege((SELECT nspowner FROM home), oid, "
+          "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER')); END IF; "
+          "SELECT pg_catalog.string_agg(pg_catalog.format('%s %I.%I of %s (the schema catalog does not define it)', "
+          "CASE c.relkind WHEN 'v' THEN 'view' WHEN 'm' THEN 'materialized view' WHEN 'f' THEN 'foreign table' "
+          "ELSE 'table' END, n.nspname, c.relname, r.rolname), '; ' ORDER BY c.relname) INTO others "
+          "FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid "
+          "JOIN pg_catalog.pg_roles r ON r.oid = c.relowner "
+          "WHERE n.nspname = '{0}' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relowner <> n.nspowner "
+          "AND NOT " +
+          catalog_objects::contains_sql("c.relkind::pg_catalog.text", "c.relname::pg_catalog.text") +
+          " AND NOT pg_catalog.has_table_privilege(n.nspowner, c.oid, "
+          "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER'); "
+          "found := pg_catalog.concat_ws('; ', found, others); "
+          "IF found <> '' THEN RAISE EXCEPTION 'the upgrade alters and grants the objects of the home schema % "
           "as its owner %, and the hand-over of the objects that the schema catalog defines there leaves these to "
           "their roles: %; before the upgrade, drop what outside the home schema depends on them (and create it "
           "again after the upgrade), take them out of their extensions, and give them to % (ALTER ... OWNER TO %), "

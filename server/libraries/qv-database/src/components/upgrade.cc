@@ -156,13 +156,10 @@ Result<void> UpgradeTransaction::refuse_before_changes(const SchemaSource& sourc
                                     home_schema_handover::refuse_objects_not_taken_over_sql(home),
                                     home_schema_handover::refuse_objects_left_sql(home, false)};
   append(looks, home_schema_looks(home, in_project, across_projects, true));
-  QV_RETURN_IF_ERROR(execute_refusals(std::move(looks)));
+  QV_RETURN_IF_ERROR(execute_refusals(looks));
   QV_RETURN_IF_ERROR(load_owner());
   auto planned = plan_from_stored_version(source);
-  if (!planned && unreadable_before_handover(planned.error())) {
-    plan_.reset();
-    return {};
-  }
+  if (!planned && unreadable_before_handover(planned.error())) return {};
   return planned;
 }
 
@@ -177,9 +174,10 @@ Result<void> UpgradeTransaction::load_owner() {
 // The hand-over reads pg_catalog alone; the owner's statements get the home
 // schema's search path from the functions they run in.
 Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schema& schema) {
-  QV_RETURN_IF_ERROR(execute_batch({std::string(sql::kCatalogOnlySearchPath),
-                                    sql::refuse_acting_as_schema_owner_sql(schema.to_string()),
-                                    home_schema_handover::hand_objects_to_owner_sql(schema.to_string())}));
+  auto handed = connection_.execute_script(std::string(sql::kCatalogOnlySearchPath) + ";\n" +
+                                           sql::refuse_acting_as_schema_owner_sql(schema.to_string()) + ";\n" +
+                                           home_schema_handover::hand_objects_to_owner_sql(schema.to_string()));
+  if (!handed) return qv_common::fail(error::write_failed(std::move(handed).error()));
   return load_owner();
 }
 
@@ -305,7 +303,7 @@ Result<void> UpgradeTransaction::refuse_for_migration(const SchemaSource& source
   looks.push_back(home_schema_handover::refuse_objects_left_sql(home, true));
   looks.push_back(outside_dependents::refuse_outside_dependents_sql(
       home, outside_dependents::dropped_objects(migration_statements(source, deltas_))));
-  return execute_refusals(std::move(looks));
+  return execute_refusals(looks);
 }
 
 Result<void> UpgradeTransaction::upgrade_db_version(const SchemaSource& source) {
@@ -393,12 +391,15 @@ Result<void> UpgradeTransaction::refuse_outside_grants(const config::schema::Sch
 // The refusals read the catalogs through functions that a schema on the
 // search path could capture: they run with a search path of pg_catalog
 // alone, under a savepoint whose rollback leaves the session's settings as
-// they were (they change nothing else).
-Result<void> UpgradeTransaction::execute_refusals(std::vector<std::string> refusals) {
+// they were (they change nothing else). They go to the server as one
+// script, which stops at the first refusal.
+Result<void> UpgradeTransaction::execute_refusals(const std::vector<std::string>& refusals) {
   auto savepoint = connection::Savepoint::open(connection_);
   if (!savepoint) return qv_common::fail(error::write_failed(std::move(savepoint).error()));
-  refusals.insert(refusals.begin(), std::string(sql::kCatalogOnlySearchPath));
-  QV_RETURN_IF_ERROR(execute_batch(refusals));
+  std::string script(sql::kCatalogOnlySearchPath);
+  for (const std::string& refusal : refusals) script += ";\n" + refusal;
+  auto refused = connection_.execute_script(script);
+  if (!refused) return qv_common::fail(error::write_failed(std::move(refused).error()));
   auto undone = savepoint->rollback();
   if (!undone) return qv_common::fail(error::write_failed(std::move(undone).error()));
   return {};

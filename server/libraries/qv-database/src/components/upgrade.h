@@ -95,10 +95,10 @@ class UpgradeTransaction {
   Result<void> upgrade_quorvale_edition();
   Result<void> grant_rls_role_privileges(const config::schema::Schema& schema);
   // Fires the deferred triggers that the owner's writes left, still as the
-  // owner (a failing one is 5008), then clears the session of what the
-  // owner's code may have left there: cursors, prepared statements, the
-  // temporary schema's objects (the owner's functions among them) and
-  // settings.
+  // owner (a failing one is 5008); the session is then cleared, as after
+  // every call as the owner, of what the owner's code may have left there:
+  // cursors, prepared statements, the temporary schema's objects (the
+  // owner's functions among them) and settings.
   Result<void> act_as_administrator();
   // 5008 when a relation of the home schema grants anything to a role but
   // its owner, the schema's owner and the RLS roles, or those roles more
@@ -143,7 +143,7 @@ class UpgradeTransaction {
   Result<std::optional<std::string>> read_as_owner(const sqlbuilder::Select& select);
   template <typename Statement>
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
-  Result<void> execute_refusals(std::vector<std::string> refusals);
+  Result<void> execute_refusals(const std::vector<std::string>& refusals);
   // The planned steps (deltas_), with the derived objects dropped before
   // and created after.
   Result<void> migrate(const schema::source::SchemaSource& source);
@@ -163,12 +163,12 @@ class UpgradeTransaction {
   // and temporary objects in the session (owner_functions.h).
   Result<void> clear_session();
 
-  connection::Connection& connection_;
-  const admin_pool::AdminPool& admin_;
-  admin_pool::RlsRoles roles_;
   // Reads the home schema's owner into quoted_owner_ (5008 without one).
   Result<void> load_owner();
 
+  connection::Connection& connection_;
+  const admin_pool::AdminPool& admin_;
+  admin_pool::RlsRoles roles_;
   // The schema's owner, quoted as an identifier; set by load_owner.
   std::string quoted_owner_;
   // The calls as the owner so far, which number their functions.
