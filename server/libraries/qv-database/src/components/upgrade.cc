@@ -219,29 +219,40 @@ Result<void> UpgradeTransaction::clear_session() {
   return {};
 }
 
+// A failure that is not undone leaves the transaction aborted: PostgreSQL
+// runs nothing but its rollback, which undoes the call's settings, cursors
+// and temporary objects.
 template <typename T>
 qv_common::Result<T, connection::Error> UpgradeTransaction::call_as_owner(
-    const std::function<qv_common::Result<T, connection::Error>()>& call) {
-  QV_ASSIGN_OR_RETURN(connection::Savepoint savepoint, connection::Savepoint::open(connection_));
+    const std::function<qv_common::Result<T, connection::Error>()>& call, OnFailure on_failure) {
+  std::optional<connection::Savepoint> savepoint;
+  if (on_failure == OnFailure::Undo) {
+    auto opened = connection::Savepoint::open(connection_);
+    if (!opened) return qv_common::fail(std::move(opened).error());
+    savepoint.emplace(std::move(opened).value());
+  }
   qv_common::Result<T, connection::Error> result = call();
-  if (!result) QV_RETURN_IF_ERROR(savepoint.rollback());
+  if (!result && !savepoint) return result;
+  if (!result) QV_RETURN_IF_ERROR(savepoint->rollback());
   QV_RETURN_IF_ERROR(connection_.execute_script(owner_functions::clear_session_script()));
-  if (result) QV_RETURN_IF_ERROR(savepoint.release());
+  if (result && savepoint) QV_RETURN_IF_ERROR(savepoint->release());
   return result;
 }
 
 qv_common::Result<void, connection::Error> UpgradeTransaction::run_as_owner(
-    const std::vector<std::string>& statements, const std::vector<connection::Param>& values) {
+    const std::vector<std::string>& statements, const std::vector<connection::Param>& values, OnFailure on_failure) {
   assert(values.size() <= owner_functions::kMaxValues);
   const owner_functions::OwnerFunction function =
       owner_functions::run_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   QV_RETURN_IF_ERROR(connection::execute_batch(connection_, function.make));
   std::vector<std::optional<std::string>> texts(statements.begin(), statements.end());
-  return call_as_owner<void>([&]() -> qv_common::Result<void, connection::Error> {
-    QV_RETURN_IF_ERROR(sea_query::op::execute(
-        function.call, {owner_functions::text_array(texts), owner_functions::values_array(values)}, connection_));
-    return {};
-  });
+  return call_as_owner<void>(
+      [&]() -> qv_common::Result<void, connection::Error> {
+        QV_RETURN_IF_ERROR(sea_query::op::execute(
+            function.call, {owner_functions::text_array(texts), owner_functions::values_array(values)}, connection_));
+        return {};
+      },
+      on_failure);
 }
 
 template <typename Statement>
@@ -253,29 +264,34 @@ qv_common::Result<void, connection::Error> UpgradeTransaction::write_as_owner(co
 // A failure of the administrator's own statements that make the function is
 // 5008 whatever it is (an audit that misses its table, say); the read's own
 // failures are as map_system_db_error makes them.
-Result<std::optional<std::string>> UpgradeTransaction::read_as_owner(const sqlbuilder::Select& select) {
+Result<std::optional<std::string>> UpgradeTransaction::read_as_owner(const sqlbuilder::Select& select,
+                                                                     OnFailure on_failure) {
   sea_query::builder::BuiltStatement built = sea_query::builder::build_sea_query(select);
   assert(built.values.size() <= owner_functions::kMaxValues);
   const owner_functions::OwnerFunction function =
       owner_functions::read_function(quoted_owner_, admin_.schema().to_string(), ++owner_calls_);
   auto made = connection::execute_batch(connection_, function.make);
   if (!made) return qv_common::fail(error::write_failed(std::move(made).error()));
-  auto read = call_as_owner<std::optional<std::string>>([&] {
-    return sea_query::op::fetch_optional_scalar<std::string>(
-        function.call, {built.sql, owner_functions::values_array(built.values)}, connection_);
-  });
+  auto read = call_as_owner<std::optional<std::string>>(
+      [&] {
+        return sea_query::op::fetch_optional_scalar<std::string>(
+            function.call, {built.sql, owner_functions::values_array(built.values)}, connection_);
+      },
+      on_failure);
   if (!read) return qv_common::fail(pool::state::map_system_db_error(std::move(read).error()));
   return std::move(read).value();
 }
 
-Result<std::optional<std::string>> UpgradeTransaction::read_system_value(std::string_view name) {
-  return read_as_owner(pool::state::system_value_query(name));
+Result<std::optional<std::string>> UpgradeTransaction::read_system_value(std::string_view name,
+                                                                         OnFailure on_failure) {
+  return read_as_owner(pool::state::system_value_query(name), on_failure);
 }
 
-// A missing system table counts as no row; the failed read was undone with
-// the savepoint of its call.
+// A missing system table counts as no row, and a table that the owner
+// cannot read yet leaves the plan until the hand-over: the failed read is
+// undone.
 Result<std::optional<Version>> UpgradeTransaction::read_db_version() {
-  auto value = read_system_value(pool::state::kDbVersionRow);
+  auto value = read_system_value(pool::state::kDbVersionRow, OnFailure::Undo);
   if (!value && value.error().code == error::DbCode::SystemTableMissing) return std::optional<Version>();
   if (!value) return qv_common::fail(std::move(value).error());
   return pool::state::version_row(pool::state::kDbVersionRow, *value);
@@ -335,7 +351,7 @@ Result<void> UpgradeTransaction::migrate(const SchemaSource& source) {
 // transaction-local setting, under a savepoint that undoes it.
 Result<void> UpgradeTransaction::execute_step(const std::vector<std::string>& statements) {
   if (statements.empty()) return {};
-  auto ran = run_as_owner(statements);
+  auto ran = run_as_owner(statements, {}, OnFailure::Undo);
   if (ran) return {};
   connection::Error refused = std::move(ran).error();
   const auto statement = std::find_if(statements.begin(), statements.end(), [&](const std::string& text) {

@@ -122,25 +122,32 @@ class UpgradeTransaction {
   UpgradeTransaction(connection::Connection& connection, const admin_pool::AdminPool& admin, admin_pool::RlsRoles roles)
       : connection_(connection), admin_(admin), roles_(std::move(roles)) {}
 
+  // What follows a call as the owner that fails: the rollback of the whole
+  // transaction (Abort), or the upgrade's own statements after the call is
+  // undone (Undo, under a savepoint).
+  enum class OnFailure { Abort, Undo };
+
   Result<std::optional<Version>> read_db_version();
-  Result<std::optional<std::string>> read_system_value(std::string_view name);
+  Result<std::optional<std::string>> read_system_value(std::string_view name, OnFailure on_failure = OnFailure::Abort);
   // Reads the stored version, records the plan and refuses what it needs
   // and lacks (refuse_before_changes).
   Result<void> plan_from_stored_version(const schema::source::SchemaSource& source);
   // The one place that calls as the owner, through a function made for the
-  // call (owner_functions.h): a savepoint, `call`, then, on failure, a
-  // rollback to the savepoint, which undoes what the call set; then,
-  // whatever the outcome, the session cleared, so that no statement of the
-  // administrator's that follows meets what the owner's code left.
+  // call (owner_functions.h): `call`, then the session cleared, so that no
+  // statement of the administrator's that follows meets what the owner's
+  // code left. A failure to Undo is first rolled back to a savepoint taken
+  // before the call, which undoes what the call set, and the session is
+  // cleared after it too.
   template <typename T>
   qv_common::Result<T, connection::Error> call_as_owner(
-      const std::function<qv_common::Result<T, connection::Error>()>& call);
+      const std::function<qv_common::Result<T, connection::Error>()>& call, OnFailure on_failure);
   // The statements, each with `values` bound, or the first column of the
   // statement's rows (failures as map_system_db_error makes them), through
   // the owner's functions, made anew for the call.
   qv_common::Result<void, connection::Error> run_as_owner(const std::vector<std::string>& statements,
-                                                          const std::vector<connection::Param>& values = {});
-  Result<std::optional<std::string>> read_as_owner(const sqlbuilder::Select& select);
+                                                          const std::vector<connection::Param>& values = {},
+                                                          OnFailure on_failure = OnFailure::Abort);
+  Result<std::optional<std::string>> read_as_owner(const sqlbuilder::Select& select, OnFailure on_failure);
   template <typename Statement>
   qv_common::Result<void, connection::Error> write_as_owner(const Statement& statement);
   Result<void> execute_refusals(const std::vector<std::string>& refusals);

@@ -400,13 +400,29 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
   }
 }
 
+// A schema whose step to version 13 runs the owner's code and then fails.
+class FailingStepSource final : public schema::source::SchemaSource {
+ public:
+  schema::source::Version current_version() const override { return 13; }
+  std::vector<std::string> tables() const override { return {}; }
+  std::vector<Derived> triggers() const override { return {}; }
+  std::vector<Derived> views() const override { return {}; }
+  std::vector<Derived> indexes() const override { return {}; }
+  std::vector<Derived> statistics() const override { return {}; }
+  std::vector<std::string> seeds() const override { return {}; }
+  std::vector<std::string> rls() const override { return {}; }
+  qv_common::Result<Delta, std::string> delta(schema::source::Version) const override {
+    return Delta{{"SELECT qv_apiserver.leave_behind()", "SELECT 1 / 0"}, {}};
+  }
+};
+
 // The owner's code may leave in the session a statement_timeout (which
 // failed the administrator's next look with 57014), a setting of its own,
 // its search path, a temporary table, a prepared statement and a cursor
 // WITH HOLD. Whichever call as the owner runs it (statements run as the
 // owner, a read of the system table through the owner's view, a write
-// through its trigger, a call that fails), the administrator's next
-// statement, whatever it is, meets none of it.
+// through its trigger, a migration's step that fails and is undone), the
+// administrator's next statement, whatever it is, meets none of it.
 TEST_F(Upgrade, EveryStatementAfterACallAsTheOwnerMeetsAClearedSession) {
   ASSERT_NO_FATAL_FAILURE(install_as_owner_beside_escalate());
   run_as_owner(
@@ -438,11 +454,6 @@ TEST_F(Upgrade, EveryStatementAfterACallAsTheOwnerMeetsAClearedSession) {
       {"a read", [&](UpgradeTransaction& t) { return t.upgrade_db_version(source); }, "ok"},
       {"a write", [](UpgradeTransaction& t) { return t.set_db_version(13); }, "ok"},
       {"a read and a write", [](UpgradeTransaction& t) { return t.upgrade_quorvale_edition(); }, "ok"},
-      {"a call that fails",
-       [](UpgradeTransaction& t) {
-         return t.execute_as_owner({"SELECT qv_apiserver.leave_behind()", "SELECT 1 / 0"});
-       },
-       "5008 Database statement failed: ERROR 22012: division by zero"},
   };
   const std::string session_state =
       "SELECT concat_ws(' / ', current_setting('statement_timeout'), current_setting('qv.left_behind', true), "
@@ -455,6 +466,14 @@ TEST_F(Upgrade, EveryStatementAfterACallAsTheOwnerMeetsAClearedSession) {
       EXPECT_THAT(outcome_text(call.run(transaction)), testing::StartsWith(call.outcome));
       EXPECT_EQ(query_value(transaction.connection(), session_state), "0 /  / pg_catalog, pg_temp / 0 / 0 / 0");
     }
+    return qv_common::fail(error::invalid_system_value("rolled back"));
+  });
+  run("UPDATE system_rows SET value = '12' WHERE name = 'db_version'");
+  upgrade(admin(), [&](UpgradeTransaction& transaction) -> test_support::Outcome {
+    EXPECT_EQ(outcome_text(transaction.act_as_schema_owner(home())), "ok");
+    EXPECT_THAT(outcome_text(transaction.upgrade_db_version(FailingStepSource())),
+                testing::StartsWith("5008 Database statement failed: ERROR 22012: division by zero"));
+    EXPECT_EQ(query_value(transaction.connection(), session_state), "0 /  / pg_catalog, pg_temp / 0 / 0 / 0");
     return qv_common::fail(error::invalid_system_value("rolled back"));
   });
   EXPECT_EQ(value("SELECT count(*) FROM callers WHERE caller <> '" + owner() + "'"), "0");
