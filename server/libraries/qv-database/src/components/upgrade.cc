@@ -143,7 +143,6 @@ Result<void> UpgradeTransaction::lock_schema_upgrades(const config::schema::Sche
 // event triggers before the administrator's first DDL (the function of the
 // first call as the owner, which reads the stored version).
 Result<void> UpgradeTransaction::refuse_before_changes(const SchemaSource& source) {
-  QV_RETURN_IF_ERROR(clear_session());
   const std::string home = admin_.schema().to_string();
   const std::string& in_project = roles_.in_project();
   const std::string& across_projects = roles_.across_projects();
@@ -175,7 +174,6 @@ Result<void> UpgradeTransaction::load_owner() {
 // schema's search path from the functions they run in.
 Result<void> UpgradeTransaction::act_as_schema_owner(const config::schema::Schema& schema) {
   auto handed = connection_.execute_script(std::string(sql::kCatalogOnlySearchPath) + ";\n" +
-                                           sql::refuse_acting_as_schema_owner_sql(schema.to_string()) + ";\n" +
                                            home_schema_handover::hand_objects_to_owner_sql(schema.to_string()));
   if (!handed) return qv_common::fail(error::write_failed(std::move(handed).error()));
   return load_owner();
@@ -446,6 +444,7 @@ Result<void> preflight_upgrade(const admin_pool::AdminPool& admin, const SchemaS
     return qv_common::fail(
         error::read_failed(connection::client_error(connection::ErrorKind::Io, std::move(upgrading).error())));
   }
+  QV_RETURN_IF_ERROR(upgrading->clear_session());
   QV_RETURN_IF_ERROR(upgrading->refuse_before_changes(source));
   auto undone = transaction->rollback();
   if (!undone) return qv_common::fail(error::read_failed(std::move(undone).error()));

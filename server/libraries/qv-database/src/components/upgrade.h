@@ -58,7 +58,12 @@ class UpgradeTransaction {
   // searches pg_catalog and then pg_temp alone, in a session cleared of what
   // the owner's code may have left in it: each call as the owner clears the
   // session after it (call_as_owner), whatever statement comes next.
-  Result<void> lock_schema_upgrades(const config::schema::Schema& schema);  // 5046 when held elsewhere
+  // Clears the session of what the owner's code, or an earlier user of a
+  // pooled session, may have left there: settings, cursors, prepared
+  // statements and temporary objects (owner_functions.h).
+  Result<void> clear_session();
+  // Clears the session, then takes the lock: 5046 when held elsewhere.
+  Result<void> lock_schema_upgrades(const config::schema::Schema& schema);
   // Everything the upgrade refuses before its first change, and what
   // preflight runs (preflight_upgrade): 5008 when an RLS role has LOGIN or a
   // power beyond row-level security, belongs to a role (but the
@@ -80,7 +85,10 @@ class UpgradeTransaction {
   // earlier build as another role) leaves the plan to upgrade_db_version.
   Result<void> refuse_before_changes(const schema::source::SchemaSource& source);
   // Hands the owner the catalog's objects that other roles hold
-  // (components/home_schema_handover.h); the statements that follow, until
+  // (components/home_schema_handover.h), which refuses as
+  // refuse_before_changes does what this login cannot take over; whether
+  // it may act as the owner at all refuse_before_changes has looked at
+  // (PostgreSQL refuses what it may not do). The statements that follow, until
   // act_as_administrator, run as that owner: whatever of the owner's they
   // run (views, triggers, rules, defaults, functions) runs with the owner's
   // powers alone, and what they create is the owner's.
@@ -166,9 +174,6 @@ class UpgradeTransaction {
   // `statement` drops or alters and that `refused`, its error, names; none
   // when there are none.
   Result<void> refuse_refused_dependents(const std::string& statement, const connection::Error& refused);
-  // The owner's code may have left settings, cursors, prepared statements
-  // and temporary objects in the session (owner_functions.h).
-  Result<void> clear_session();
 
   // Reads the home schema's owner into quoted_owner_ (5008 without one).
   Result<void> load_owner();
