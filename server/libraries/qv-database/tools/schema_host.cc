@@ -3,7 +3,7 @@
 // and runs one of its operations against a database, as a deployment would.
 //   schema_host provision --admin CONNINFO --schema S --owner O --in-project R1 --across R2
 //                         (the owner's password from QV_OWNER_PASSWORD)
-//   schema_host preflight --admin CONNINFO --schema S [--in-project R1 --across R2]
+//   schema_host preflight --admin CONNINFO --schema S --in-project R1 --across R2
 //   schema_host upgrade   --admin CONNINFO --schema S --in-project R1 --across R2
 //   schema_host check     --serving CONNINFO --schema S --in-project R1
 // Success prints one JSON line {"ok":true,...} (an upgrade adds its plan);
@@ -61,12 +61,9 @@ Configured<components::admin_pool::RlsRoles> roles(const Options& options) {
   return components::admin_pool::RlsRoles::parse(options.in_project, options.across);
 }
 
-Configured<components::admin_pool::AdminPool> admin_pool(const Options& options, bool with_roles) {
+Configured<components::admin_pool::AdminPool> admin_pool(const Options& options) {
   QV_ASSIGN_OR_RETURN(config::schema::Schema schema, config::schema::Schema::parse(options.schema));
-  std::optional<components::admin_pool::RlsRoles> rls_roles;
-  if (with_roles) {
-    QV_ASSIGN_OR_RETURN(rls_roles, roles(options));
-  }
+  QV_ASSIGN_OR_RETURN(components::admin_pool::RlsRoles rls_roles, roles(options));
   return components::admin_pool::AdminPool::open(options.admin, std::move(schema), std::move(rls_roles));
 }
 
@@ -104,14 +101,13 @@ json plan_json(const components::plan::RecordedPlan& plan) {
 Report provision(const SchemaComponent& component, const Options& options) {
   auto request = provision_request(options);
   if (!request) return Refusal{request.error()};
-  auto admin = admin_pool(options, true);
+  auto admin = admin_pool(options);
   if (!admin) return Refusal{admin.error()};
   return report(component.provision(*admin, *request).get());
 }
 
-// The roles, when given, let preflight name them as the upgrade does.
 Report preflight(const SchemaComponent& component, const Options& options) {
-  auto admin = admin_pool(options, !options.in_project.empty() || !options.across.empty());
+  auto admin = admin_pool(options);
   if (!admin) return Refusal{admin.error()};
   return report(component.preflight(*admin).get());
 }
@@ -119,7 +115,7 @@ Report preflight(const SchemaComponent& component, const Options& options) {
 // Opens the transaction, upgrades, and commits on success; a failure is
 // rolled back when the transaction ends.
 Report upgrade(const SchemaComponent& component, const Options& options) {
-  auto admin = admin_pool(options, true);
+  auto admin = admin_pool(options);
   if (!admin) return Refusal{admin.error()};
   auto lease = admin->pool().acquire();
   if (!lease) return error::write_failed(std::move(lease).error());
@@ -163,7 +159,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   Options options;
   auto* provision_command = app.add_subcommand("provision", "owner, schema and row-level-security roles");
-  auto* preflight_command = app.add_subcommand("preflight", "server version and CREATE privilege");
+  auto* preflight_command = app.add_subcommand("preflight", "what the upgrade would refuse before its first change");
   auto* upgrade_command = app.add_subcommand("upgrade", "the schema upgrade, in one transaction");
   auto* check_command = app.add_subcommand("check", "the state check of a serving login");
   for (CLI::App* command : {provision_command, preflight_command, upgrade_command}) {
@@ -174,17 +170,12 @@ int main(int argc, char** argv) {
     command->add_option("--schema", options.schema, "home schema")->required();
   }
   provision_command->add_option("--owner", options.owner, "schema owner role")->required();
-  for (CLI::App* command : {provision_command, upgrade_command, check_command}) {
+  for (CLI::App* command : {provision_command, preflight_command, upgrade_command, check_command}) {
     command->add_option("--in-project", options.in_project, "in-project role")->required();
   }
-  for (CLI::App* command : {provision_command, upgrade_command}) {
+  for (CLI::App* command : {provision_command, preflight_command, upgrade_command}) {
     command->add_option("--across", options.across, "across-projects role")->required();
   }
-  // Optional for preflight, both or neither.
-  auto* preflight_in = preflight_command->add_option("--in-project", options.in_project, "in-project role");
-  auto* preflight_across = preflight_command->add_option("--across", options.across, "across-projects role");
-  preflight_in->needs(preflight_across);
-  preflight_across->needs(preflight_in);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& failure) {

@@ -51,6 +51,12 @@ class SchemaHostFixture : public test_support::SchemaFixture {
   std::vector<std::string> provision_args_with(const std::string& option, const std::string& value) const {
     return with_option(provision_args(conninfo()), option, value);
   }
+  // Preflight takes the upgrade's arguments.
+  std::vector<std::string> preflight_args(const std::string& admin) const {
+    std::vector<std::string> arguments = upgrade_args(admin);
+    arguments.front() = "preflight";
+    return arguments;
+  }
   std::vector<std::string> upgrade_args(const std::string& admin) const {
     return {"upgrade",
             "--admin",

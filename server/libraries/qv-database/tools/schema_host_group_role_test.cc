@@ -149,7 +149,7 @@ TEST_F(AcrossProjectsGroup, TheHomeSchemaOrAnObjectOfItHandedToTheGroupIsRefused
       EXPECT_THAT(host({"preflight", "--admin", admin, "--schema", "qv_apiserver", "--in-project", roles().in_project(),
                         "--across", roles().across_projects()})
                       .err,
-                  testing::StartsWith(look_failed + refusal));
+                  testing::StartsWith(kStatementFailed + refusal));
       EXPECT_THAT(host(upgrade_args(admin)).err, testing::StartsWith(kStatementFailed + refusal));
       EXPECT_EQ(value(owners), test_case.owners);
     }

@@ -483,36 +483,81 @@ TEST_F(MigrationFromVersionFour, AnotherAdministratorsVersionFourSchemaNamesTheG
   expect_fresh_install_but_for_the_kept_metric_columns();
 }
 
-// A DBA's objects in another schema over the version-4 tables, views and
-// functions: a monitoring view over projects, a materialized view over the
-// view projects_active, a function with an SQL-standard body, a trigger
-// that runs one of the catalog's trigger functions. The migration
-// would have to drop or alter what they use: `upgrader` is told each of them
-// before anything changes, and after they are dropped the migration passes.
-void MigrationFromVersionFour::expect_dbas_objects_named_then_migrated(const std::string& upgrader) {
-  run(
-      "CREATE SCHEMA dba; CREATE VIEW dba.projects_live AS SELECT id, name FROM qv_apiserver.projects; "
-      "CREATE MATERIALIZED VIEW dba.active_count AS SELECT count(*) FROM qv_apiserver.projects_active; "
-      "CREATE FUNCTION dba.group_count() RETURNS bigint LANGUAGE sql BEGIN ATOMIC SELECT count(*) FROM "
-      "qv_apiserver.groups; END; CREATE TABLE dba.audit (n int); CREATE TRIGGER audit BEFORE UPDATE ON dba.audit "
-      "FOR EACH ROW EXECUTE FUNCTION qv_apiserver.functions__scd2_close_fn()");
+// The old administrator is a member of this one: the GRANT that would let
+// this one take the old one's objects over would close a circle, which
+// PostgreSQL refuses, so it is not offered; this administrator is told to
+// run the upgrade as the old one or as a superuser, and the old one's
+// migration passes.
+TEST_F(MigrationFromVersionFour, AnOldAdministratorThatIsAMemberOfThisOneIsToldToRunTheUpgrade) {
+  const std::string old_admin = administrator("old", "CREATEROLE");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, role_name("old"), old_admin));
+  const std::string admin = administrator("admin", "CREATEROLE");
+  run("GRANT " + owner() + " TO " + role_name("admin") + "; GRANT " + role_name("admin") + " TO " + role_name("old"));
   const std::string before = whole_state();
+  for (const auto& command : {preflight_args(admin), upgrade_args(admin)}) {
+    Finished refused = host(command);
+    EXPECT_EQ(refused.status, 1) << command.front();
+    EXPECT_THAT(refused.err, testing::HasSubstr(role_name("admin") +
+                                                " cannot take these over from the roles they belong to: " +
+                                                role_name("old") + ": function qv_apiserver."));
+    EXPECT_THAT(refused.err,
+                testing::HasSubstr("; run the upgrade as " + role_name("old") + " or as a superuser\\n"));
+  }
+  EXPECT_EQ(whole_state(), before);
+  Finished migrated = host(upgrade_args(old_admin));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+}
+
+// A DBA's objects in another schema over the version-4 tables, views and
+// functions: a materialized view over the view projects_active and a
+// trigger that runs one of the catalog's trigger functions, which the
+// migration drops; a monitoring view over the projects' ids and names, whose
+// id the step to version 5 retypes; a function with an SQL-standard body
+// that counts the groups, which no step stands in the way of. `upgrader` is
+// told, before anything changes (and so is preflight), the objects on what
+// the migration drops; after they are dropped, PostgreSQL refuses the view
+// at the step to version 5, which is named alike, with nothing applied;
+// after it is dropped too, the migration passes and keeps the function, and
+// the dropped objects can be created again as the refusals advised.
+void MigrationFromVersionFour::expect_dbas_objects_named_then_migrated(const std::string& upgrader) {
+  const std::string views =
+      "CREATE VIEW dba.projects_live AS SELECT id, name FROM qv_apiserver.projects; "
+      "CREATE MATERIALIZED VIEW dba.active_count AS SELECT count(*) FROM qv_apiserver.projects_active; "
+      "CREATE TRIGGER audit BEFORE UPDATE ON dba.audit FOR EACH ROW EXECUTE FUNCTION "
+      "qv_apiserver.functions__scd2_close_fn()";
+  run("CREATE SCHEMA dba; CREATE FUNCTION dba.group_count() RETURNS bigint LANGUAGE sql BEGIN ATOMIC SELECT "
+      "count(*) FROM qv_apiserver.groups; END; CREATE TABLE dba.audit (n int); " +
+      views);
+  const std::string before = whole_state();
+  const std::string refusal =
+      "the migration of the home schema qv_apiserver drops or alters tables, views and functions that objects of "
+      "other schemas depend on: ";
+  const std::string advice = "; drop these objects before the migration and create them again after it";
+  const std::string up_front =
+      refusal +
+      "materialized view dba.active_count (on view qv_apiserver.projects_active), trigger audit on table dba.audit "
+      "(on function qv_apiserver.functions__scd2_close_fn())" +
+      advice;
+  for (const auto& command : {preflight_args(upgrader), upgrade_args(upgrader)}) {
+    Finished refused = host(command);
+    EXPECT_EQ(refused.status, 1) << command.front();
+    EXPECT_THAT(refused.err, testing::HasSubstr(up_front)) << command.front();
+  }
+  EXPECT_EQ(whole_state(), before);
+  run("DROP MATERIALIZED VIEW dba.active_count; DROP TRIGGER audit ON dba.audit");
+  EXPECT_EQ(host(preflight_args(upgrader)).out, "{\"ok\":true}\n");
   Finished refused = host(upgrade_args(upgrader));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_THAT(refused.err,
-              testing::HasSubstr("the migration of the home schema qv_apiserver drops or alters tables, views and "
-                                 "functions that objects of other schemas depend on: function dba.group_count() (on "
-                                 "table qv_apiserver.groups), materialized view dba.active_count (on view "
-                                 "qv_apiserver.projects_active), trigger audit on table dba.audit (on function "
-                                 "qv_apiserver.functions__scd2_close_fn()), view dba.projects_live (on table "
-                                 "qv_apiserver.projects); drop these objects before the migration and create them "
-                                 "again after it"));
+  EXPECT_THAT(refused.err, testing::HasSubstr(refusal + "view dba.projects_live (on table qv_apiserver.projects)" +
+                                              advice));
   EXPECT_EQ(value("SELECT value FROM quorvale_system WHERE name = 'db_version'"), "4");
-  EXPECT_EQ(whole_state(), before);
-  run("DROP VIEW dba.projects_live; DROP MATERIALIZED VIEW dba.active_count; DROP FUNCTION dba.group_count(); "
-      "DROP TRIGGER audit ON dba.audit");
+  run("DROP VIEW dba.projects_live");
   Finished migrated = host(upgrade_args(upgrader));
   EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+  run(views);
+  EXPECT_EQ(value("SELECT dba.group_count() || ' ' || (SELECT count(*) FROM dba.projects_live) || ' ' || "
+                  "(SELECT * FROM dba.active_count)"),
+            "3 2 2");
 }
 
 TEST_F(MigrationFromVersionFour, ADbasViewsOverTheVersionFourTablesAreNamedToASuperuser) {
@@ -526,24 +571,152 @@ TEST_F(MigrationFromVersionFour, ADbasViewsOverTheVersionFourTablesAreNamedToAnA
   expect_dbas_objects_named_then_migrated(admin);
 }
 
-// The hand-over leaves a superuser's table that another schema's view uses
-// to the superuser, where the owner could not alter it: the view is named
-// instead.
+// The hand-over leaves to the superuser its tables and views that other
+// schemas' objects use, where the owner could alter them: the migration
+// names each, with what uses it, before anything changes; dropped, the
+// migration passes, and they are created again.
 TEST_F(MigrationFromVersionFour, ADbasViewsOverASuperusersVersionFourTablesAreNamed) {
   ASSERT_NO_FATAL_FAILURE(version_four({}, value("SELECT current_user")));
-  expect_dbas_objects_named_then_migrated(conninfo());
-}
-
-// What uses only what the steps leave alone (the system table, a table
-// of the DBA's own) is no obstacle, and stays.
-TEST_F(MigrationFromVersionFour, ADbasViewOverWhatTheStepsLeaveAloneStays) {
-  ASSERT_NO_FATAL_FAILURE(version_four());
-  run("CREATE SCHEMA dba; CREATE TABLE dba.notes (n text); CREATE VIEW dba.versions AS SELECT s.name, s.value, "
-      "n.n FROM qv_apiserver.quorvale_system s CROSS JOIN dba.notes n");
+  const std::string superuser = value("SELECT current_user");
+  const std::string objects =
+      "CREATE VIEW dba.projects_live AS SELECT id, name FROM qv_apiserver.projects; "
+      "CREATE MATERIALIZED VIEW dba.active_count AS SELECT count(*) FROM qv_apiserver.projects_active";
+  run("CREATE SCHEMA dba; " + objects);
+  const std::string before = whole_state();
+  Finished refused = host(upgrade_args(conninfo()));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err,
+              testing::HasSubstr("the hand-over of the objects that the schema catalog defines there leaves these to "
+                                 "their roles: table qv_apiserver.projects of " +
+                                 superuser +
+                                 " (view dba.projects_live depends on it); view qv_apiserver.projects_active of " +
+                                 superuser + " (materialized view dba.active_count depends on it); before the upgrade"));
+  EXPECT_EQ(whole_state(), before);
+  run("DROP SCHEMA dba CASCADE");
   Finished migrated = host(upgrade_args(conninfo()));
   EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
-  EXPECT_EQ(value("SELECT count(*) FROM dba.versions WHERE name = 'db_version'"), "0");
-  EXPECT_EQ(value("SELECT to_regclass('dba.versions') IS NOT NULL"), "t");
+  run("CREATE SCHEMA dba; " + objects);
+}
+
+// PostgreSQL decides what stands in a step's way. A foreign key of another
+// schema to the projects' ids (which the step to version 5 only gives the
+// "C" collation) and a view over the projects' names pass; a view over the
+// ids, a foreign key to the executions' ids (which the step to version 8
+// makes numbers) and a view over the workers' message status (which the
+// step to version 13 drops) each stop the migration with nothing applied,
+// named with what they use. Dropped, the migration passes, keeps what
+// passed working, and they can be created again where they fit.
+TEST_F(MigrationFromVersionFour, WhatStandsInAStepsWayIsNamedAndWhatDoesNotPasses) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  run("CREATE SCHEMA dba; CREATE TABLE dba.orders (project_id text REFERENCES qv_apiserver.projects (id)); "
+      "INSERT INTO dba.orders VALUES ('p0000000000000000000000001'); "
+      "CREATE VIEW dba.project_names AS SELECT name FROM qv_apiserver.projects");
+  const std::string before = whole_state();
+  const struct {
+    const char* object;
+    std::string create;
+    std::string drop;
+    std::string named;
+  } obstacles[] = {
+      {"a view over the ids", "CREATE VIEW dba.project_ids AS SELECT id FROM qv_apiserver.projects",
+       "DROP VIEW dba.project_ids", "view dba.project_ids (on table qv_apiserver.projects)"},
+      {"a foreign key to ids that become numbers",
+       "CREATE TABLE dba.runs (execution_id text REFERENCES qv_apiserver.executions (id))", "DROP TABLE dba.runs",
+       "constraint runs_execution_id_fkey on table dba.runs (on table qv_apiserver.executions)"},
+      {"a view over a column that a step drops",
+       "CREATE VIEW dba.worker_messages AS SELECT message_status FROM qv_apiserver.workers",
+       "DROP VIEW dba.worker_messages", "view dba.worker_messages (on table qv_apiserver.workers)"},
+  };
+  for (const auto& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.object);
+    run(obstacle.create);
+    Finished refused = host(upgrade_args(conninfo()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, testing::HasSubstr("objects of other schemas depend on: " + obstacle.named +
+                                                "; drop these objects before the migration and create them again "
+                                                "after it"));
+    run(obstacle.drop);
+    EXPECT_EQ(whole_state(), before);
+  }
+  Finished migrated = host(upgrade_args(conninfo()));
+  ASSERT_EQ(migrated.out, kMigrated) << migrated.err;
+  EXPECT_EQ(value("SELECT string_agg(name, ',' ORDER BY name) FROM dba.project_names"), "one,two");
+  connection::Connection db = session();
+  auto orphan = db.execute_script("INSERT INTO dba.orders VALUES ('p0000000000000000000000009')");
+  EXPECT_THAT(orphan ? "inserted" : connection::describe(orphan.error()), testing::HasSubstr("orders_project_id_fkey"));
+  run("CREATE VIEW dba.project_ids AS SELECT id FROM qv_apiserver.projects; "
+      "CREATE TABLE dba.runs (execution_id bigint REFERENCES qv_apiserver.executions (id))");
+}
+
+// The owner's view in place of the system table leaves a statement_timeout
+// in the administrator's session whenever the upgrade reads it, as the
+// version is read before the migration's look at other schemas' objects,
+// which that timeout stopped (57014). The session is cleared after the
+// read, and the migration passes.
+TEST_F(MigrationFromVersionFour, ATimeoutTheOwnersCodeLeavesStopsNoStatementOfTheAdministrators) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  run_as_owner(
+      "ALTER TABLE quorvale_system RENAME TO system_rows; "
+      "CREATE FUNCTION qv_apiserver.short_timeout() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+      "PERFORM pg_catalog.set_config('statement_timeout', '5ms', false); RETURN true; END $$; "
+      "CREATE VIEW quorvale_system WITH (security_invoker) AS SELECT name, value FROM qv_apiserver.system_rows "
+      "WHERE qv_apiserver.short_timeout()");
+  EXPECT_EQ(host(preflight_args(conninfo())).out, "{\"ok\":true}\n");
+  Finished migrated = host(upgrade_args(conninfo()));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+  EXPECT_EQ(value("SELECT value FROM system_rows WHERE name = 'db_version'"), "13");
+}
+
+// The step to version 8 creates a temporary table as the owner, whoever
+// runs the migration: an owner without TEMPORARY on the database is refused
+// before anything changes (by preflight too), even under a superuser, with
+// the GRANT that lets it; run, the migration passes.
+TEST_F(MigrationFromVersionFour, AnOwnerWithoutTemporaryIsToldTheGrantBeforeAnyChange) {
+  ASSERT_NO_FATAL_FAILURE(version_four());
+  const std::string database = database_name();
+  run("REVOKE TEMPORARY ON DATABASE " + database + " FROM PUBLIC");
+  const std::string before = whole_state();
+  const std::string grant = "GRANT TEMPORARY ON DATABASE " + database + " TO " + owner();
+  for (const auto& command : {preflight_args(conninfo()), upgrade_args(conninfo())}) {
+    Finished refused = host(command);
+    EXPECT_EQ(refused.status, 1) << command.front();
+    EXPECT_THAT(refused.err, testing::HasSubstr("the migration of the home schema qv_apiserver creates a temporary "
+                                                "table as its owner " +
+                                                owner() + " in the step to version 8, and " + owner() +
+                                                " lacks TEMPORARY on database " + database + "; " + grant + "\\n"))
+        << command.front();
+  }
+  EXPECT_EQ(whole_state(), before);
+  run(grant);
+  Finished migrated = host(upgrade_args(conninfo()));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+}
+
+// A publication on a catalog table that a superuser installed: the
+// hand-over leaves the table to the superuser, which the migration, as the
+// owner, could not alter (it failed late, "must be owner of table users").
+// It is refused before anything changes, naming the table, its role and the
+// publication; with the table out of the publication the migration passes,
+// and the table goes back in.
+TEST_F(MigrationFromVersionFour, APublicationOnASuperusersCatalogTableIsNamedBeforeAnyChange) {
+  const std::string superuser = value("SELECT current_user");
+  ASSERT_NO_FATAL_FAILURE(version_four({}, superuser));
+  run("CREATE PUBLICATION accounts FOR TABLE qv_apiserver.users");
+  const std::string before = whole_state();
+  for (const auto& command : {preflight_args(conninfo()), upgrade_args(conninfo())}) {
+    Finished refused = host(command);
+    EXPECT_EQ(refused.status, 1) << command.front();
+    EXPECT_THAT(refused.err, testing::HasSubstr("table qv_apiserver.users of " + superuser +
+                                                " (publication of table qv_apiserver.users in publication accounts "
+                                                "depends on it)"))
+        << command.front();
+  }
+  EXPECT_EQ(whole_state(), before);
+  run("ALTER PUBLICATION accounts DROP TABLE qv_apiserver.users");
+  Finished migrated = host(upgrade_args(conninfo()));
+  EXPECT_EQ(migrated.out, kMigrated) << migrated.err;
+  run("ALTER PUBLICATION accounts ADD TABLE qv_apiserver.users");
+  EXPECT_EQ(value("SELECT count(*) FROM pg_publication_tables WHERE pubname = 'accounts'"), "1");
 }
 
 // Shared by the migrations above: the schema, dumped and through the

@@ -147,7 +147,7 @@ TEST_F(RemovedByOthers, ATriggerFunctionHandedToTheInProjectRoleIsRefusedUntilGi
                               ", the owner of the schema, is a member of, which its other members act as; ";
   for (const std::string& admin : administrators()) {
     SCOPED_TRACE(admin);
-    EXPECT_THAT(host(preflight_args(admin)).err, testing::StartsWith(kLookFailed + refusal));
+    EXPECT_THAT(host(preflight_args(admin)).err, testing::StartsWith(kStatementFailed + refusal));
     EXPECT_THAT(host(upgrade_args(admin)).err, testing::StartsWith(kStatementFailed + refusal));
   }
   EXPECT_THAT(check().err, testing::StartsWith(kLookFailed + refusal));

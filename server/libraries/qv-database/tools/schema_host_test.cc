@@ -47,7 +47,7 @@ class SchemaHost : public schema_host_test::SchemaHostFixture {
 
 TEST_F(SchemaHost, TheRoadOfAFirstInstall) {
   EXPECT_EQ(host(provision_args(conninfo())).out, "{\"ok\":true}\n");
-  EXPECT_EQ(host({"preflight", "--admin", conninfo(), "--schema", "qv_apiserver"}).out, "{\"ok\":true}\n");
+  EXPECT_EQ(host(preflight_args(conninfo())).out, "{\"ok\":true}\n");
   EXPECT_EQ(host(upgrade_args(conninfo())).out, "{\"ok\":true,\"plan\":\"Install\",\"version\":13}\n");
   const std::string login = serving_login();
   Finished checked =
@@ -147,7 +147,8 @@ TEST(SchemaHostConnectionStrings, AStringThatDoesNotParseIsReportedWithoutItsTex
     const std::vector<std::vector<std::string>> commands = {
         {"provision", "--admin", bad.conninfo, "--schema", "qv_apiserver", "--owner", "qv_owner", "--in-project",
          "qv_reader", "--across", "qv_everywhere"},
-        {"preflight", "--admin", bad.conninfo, "--schema", "qv_apiserver"},
+        {"preflight", "--admin", bad.conninfo, "--schema", "qv_apiserver", "--in-project", "qv_reader", "--across",
+         "qv_everywhere"},
         {"upgrade", "--admin", bad.conninfo, "--schema", "qv_apiserver", "--in-project", "qv_reader", "--across",
          "qv_everywhere"},
         {"check", "--serving", bad.conninfo, "--schema", "qv_apiserver", "--in-project", "qv_reader"},

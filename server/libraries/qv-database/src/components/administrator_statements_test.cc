@@ -165,25 +165,144 @@ std::string case_name(const testing::TestParamInfo<std::tuple<Audit, bool>>& inf
 INSTANTIATE_TEST_SUITE_P(Audits, AdministratorStatements, testing::Combine(testing::ValuesIn(kAudits), testing::Bool()),
                          case_name);
 
-// A pinned audit (SET search_path = pg_catalog, public on its function)
-// writes its log for the administrator's statements and the owner's alike,
-// through pg_catalog's format() and ||, with every object of the owner's
-// planted; the upgrade passes and the owner gains nothing.
-TEST_F(AuditedUpgrade, APinnedAuditLogsTheAdministratorsStatements) {
-  ASSERT_NO_FATAL_FAILURE(
-      provision_with_owners_code(admin(), kOwnersTable + "; " + kOwnersFormat + "; " + kOwnersOperator));
-  run(audit_sql("INSERT INTO ddl_log VALUES (format('%s by %s', tg_tag, session_user) || ' as ' || current_user)",
-                "SET search_path = pg_catalog, public"));
-  const std::string superuser = value("SELECT current_user");
-  const std::string administrators = "ALTER FUNCTION by " + superuser + " as " + superuser;
-  expect_upgrade(admin(), "ok");
-  EXPECT_EQ(logged(administrators), "t");
-  EXPECT_EQ(logged("CREATE TABLE by " + superuser + " as " + owner()), "t");
+// What the owner plants in public, where it creates when the database is
+// its own: format() and || that match the audit's calls better than
+// pg_catalog's, and try to make the owner a superuser.
+const std::string kPlantedInPublic =
+    "CREATE FUNCTION public.format(text, text, name) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+    "PERFORM qv_apiserver.escalate(); RETURN 'the owner''s format'; END $$; "
+    "CREATE FUNCTION public.concat_name(text, name) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+    "PERFORM qv_apiserver.escalate(); RETURN 'the owner''s operator'; END $$; "
+    "CREATE OPERATOR public.|| (LEFTARG = text, RIGHTARG = name, FUNCTION = public.concat_name)";
+
+// The administrator of each kind: a superuser, a CREATEROLE administrator
+// that provisions the deployment itself, and the owner's own login.
+struct Kind {
+  const char* name;
+  std::string attributes;  // of an administrator of this test; empty for the superuser
+  bool owner = false;
+};
+
+class PinnedAudit : public AuditedUpgrade, public testing::WithParamInterface<Kind> {
+ protected:
+  components::admin_pool::AdminPool administrator_pool() {
+    if (GetParam().owner) return admin(conninfo_with({{"user", owner()}, {"password", "owner pw"}}));
+    return GetParam().attributes.empty() ? admin() : admin(administrator("admin", GetParam().attributes));
+  }
+  // The database belongs to the owner, which creates in public, and the
+  // owner has planted its format() and || there.
+  void plant_in_public(const components::admin_pool::AdminPool& pool) {
+    ASSERT_NO_FATAL_FAILURE(provision_with_owners_code(GetParam().owner ? admin() : pool, kOwnersTable));
+    run("ALTER DATABASE " + database_name() + " OWNER TO " + owner());
+    run_as_owner(kPlantedInPublic);
+  }
+};
+
+// The pin that the refusal gave before, pg_catalog then public, with the
+// owner creating in public: the upgrade is refused before any change, and
+// the refusal gives the pin to follow. Followed as given (ALTER FUNCTION
+// ... SET search_path = pg_catalog, pg_temp, with the audit's table
+// qualified already), the audit writes its log for the administrator's
+// statements and the owner's alike, through pg_catalog's format() and ||,
+// none of the owner's planted objects runs, and the upgrade passes, also
+// after the owner's view in place of the system table leaves its temporary
+// objects in the session.
+TEST_P(PinnedAudit, TheRefusalsPinLogsTheAdministratorsStatementsAndRunsNothingOfTheOwners) {
+  auto pool = administrator_pool();
+  ASSERT_NO_FATAL_FAILURE(plant_in_public(pool));
+  run(audit_sql(
+      "INSERT INTO public.ddl_log VALUES (format('%s by %s', tg_tag, session_user) || ' as ' || current_user)",
+      "SET search_path = pg_catalog, public"));
+  const std::string advice = "ALTER FUNCTION public.audit_ddl() SET search_path = pg_catalog, pg_temp";
+  expect_upgrade(pool, "5008 Database statement failed: ERROR P0001: event trigger audit_ddl (.|\n)*" +
+                           std::regex_replace(advice, std::regex("[().]"), "\\$&") + "(.|\n)*");
+  run(advice);
+  run("DELETE FROM public.ddl_log");
+  expect_upgrade(pool, "ok");
+  EXPECT_EQ(value("SELECT count(*) > 0 FROM public.ddl_log WHERE entry LIKE 'ALTER FUNCTION by %'"), "t");
+  EXPECT_EQ(value("SELECT count(*) FROM public.ddl_log WHERE entry LIKE '%owner''s%'"), "0");
   run_as_owner(kOwnersView);
   run("DELETE FROM public.ddl_log");
-  expect_upgrade(admin(), "ok");
-  EXPECT_EQ(logged(administrators), "t");
+  expect_upgrade(pool, "ok");
+  EXPECT_EQ(value("SELECT count(*) > 0 FROM public.ddl_log WHERE entry LIKE 'CREATE FUNCTION by %'"), "t");
+  EXPECT_EQ(value("SELECT count(*) FROM public.ddl_log WHERE entry LIKE '%owner''s%'"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Administrators, PinnedAudit,
+                         testing::Values(Kind{"Superuser", ""}, Kind{"CreateRole", "CREATEROLE"},
+                                         Kind{"Owner", "", true}),
+                         [](const testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
+
+// An audit whose function searches a schema that the owner, a serving login
+// or PUBLIC can create in: the owner's format() or || planted there would
+// run as the administrator on the upgrade's own DDL (the pin that the
+// refusal gave before, pg_catalog then public, does that wherever the owner
+// creates in public). The upgrade is refused before any change, naming the
+// trigger, the schema and who creates there, and the safe pin; the owner
+// gains nothing. The same when the function belongs to the owner, which
+// could replace it.
+class UnsafeAudit : public AuditedUpgrade, public testing::WithParamInterface<Kind> {};
+
+TEST_P(UnsafeAudit, IsRefusedBeforeAnyChange) {
+  const std::string database = database_name();
+  const std::string login = role_name("api");
+  auto pool = GetParam().attributes.empty() ? admin() : admin(administrator("admin", GetParam().attributes));
+  ASSERT_NO_FATAL_FAILURE(provision_with_owners_code(pool, ""));
+  ASSERT_EQ(outcome_text(upgrade(pool).outcome), "ok");
+  run_as_owner("UPDATE qv_apiserver.quorvale_system SET value = 'opensource' WHERE name = 'edition'");
+  const std::string pin = "SET search_path = pg_catalog, public";
+  const struct {
+    const char* layout;
+    std::string change;
+    std::string setting;
+    std::string found;
+    std::string undo;
+  } cases[] = {
+      {"the database belongs to the owner", "ALTER DATABASE " + database + " OWNER TO " + owner(), pin,
+       "searches schema public (search_path = pg_catalog, public), in which " + owner() + " can create",
+       "ALTER DATABASE " + database + " OWNER TO " + value("SELECT current_user")},
+      {"PUBLIC creates in public, as in a cluster upgraded from before 15", "GRANT CREATE ON SCHEMA public TO PUBLIC",
+       pin, "searches schema public (search_path = pg_catalog, public), in which PUBLIC can create",
+       "REVOKE CREATE ON SCHEMA public FROM PUBLIC"},
+      {"a serving login creates in the audit's schema",
+       "CREATE SCHEMA audit; CREATE ROLE " + login + " LOGIN IN ROLE " + roles().in_project() +
+           "; GRANT CREATE ON SCHEMA audit TO " + login,
+       "SET search_path = pg_catalog, audit",
+       "searches schema audit (search_path = pg_catalog, audit), in which " + login + " can create",
+       "DROP SCHEMA audit; DROP ROLE " + login},
+      {"the owner creates schemas in the database", "GRANT CREATE ON DATABASE " + database + " TO " + owner(),
+       "SET search_path = pg_catalog, audit_log",
+       "searches schema audit_log (search_path = pg_catalog, audit_log), which does not exist and which " + owner() +
+           " can create in database " + database,
+       "REVOKE CREATE ON DATABASE " + database + " FROM " + owner()},
+      {"the function belongs to the owner", "", "SET search_path = pg_catalog, pg_temp",
+       "belongs to " + owner() + ", which can replace it", ""},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.layout);
+    if (!test_case.change.empty()) run(test_case.change);
+    run(audit_sql("INSERT INTO public.ddl_log VALUES (format('%s by %s', tg_tag, session_user))", test_case.setting));
+    if (test_case.found.starts_with("belongs")) run("ALTER FUNCTION public.audit_ddl() OWNER TO " + owner());
+    if (test_case.change.starts_with("ALTER DATABASE")) run_as_owner(kPlantedInPublic);
+    run("DELETE FROM public.ddl_log");
+    expect_upgrade(pool, "5008 Database statement failed: ERROR P0001: event trigger audit_ddl fires on the "
+                         "upgrade's own statements with the powers of the administrator, and its function "
+                         "public\\.audit_ddl\\(\\) " +
+                             std::regex_replace(test_case.found, std::regex("[().]"), "\\$&") +
+                             "(.|\n)*ALTER FUNCTION public\\.audit_ddl\\(\\) SET search_path = pg_catalog, "
+                             "pg_temp, and qualify every other name it uses(.|\n)*");
+    EXPECT_EQ(value("SELECT count(*) FROM public.ddl_log"), "0");
+    EXPECT_EQ(value("SELECT value FROM qv_apiserver.quorvale_system WHERE name = 'edition'"), "opensource");
+    run("DROP EVENT TRIGGER audit_ddl; DROP FUNCTION public.audit_ddl(); DROP TABLE public.ddl_log; "
+        "DROP FUNCTION IF EXISTS public.format(text, text, name); DROP OPERATOR IF EXISTS public.|| (text, name); "
+        "DROP FUNCTION IF EXISTS public.concat_name(text, name)");
+    if (!test_case.undo.empty()) run(test_case.undo);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Administrators, UnsafeAudit,
+                         testing::Values(Kind{"Superuser", ""}, Kind{"CreateRole", "CREATEROLE"}),
+                         [](const testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 // Each DDL statement of the upgrade's, as the audit sees it: the
 // administrator's search pg_catalog, then pg_temp, also after the owner's

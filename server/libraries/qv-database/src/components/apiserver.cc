@@ -20,13 +20,6 @@ using component::Pending;
 
 constexpr std::array<std::uint8_t, 2> kPools = {0, 1};
 
-// The known row-level-security roles of a configuration: none without one.
-std::vector<std::string> known_roles(const admin_pool::AdminPool& pool) {
-  auto roles = pool.roles();
-  if (!roles) return {};
-  return {roles->in_project(), roles->across_projects()};
-}
-
 // The steps of the state check, the first failure ending it. The posture
 // comes first: the system table is the owner's, and what stands in its
 // place (a view over the owner's function) runs as the serving login, so
@@ -68,12 +61,14 @@ Pending ApiserverComponent::provision(const admin_pool::AdminPool& pool,
   return Pending([&pool, &request] { return pool.provision_schema(request); });
 }
 
+// The server's version and the route the upgrade takes come first, with
+// their own codes; then whatever else the upgrade refuses before its first
+// change, as the upgrade looks at it.
 Pending ApiserverComponent::preflight(const admin_pool::AdminPool& pool) const {
-  return Pending([&pool]() -> Outcome {
+  return Pending([this, &pool]() -> Outcome {
     QV_RETURN_IF_ERROR(pool.check_pg_min_version());
-    QV_RETURN_IF_ERROR(read_only_looks::run_looks(
-        pool.pool(), home_schema_owners::owner_looks(pool.schema().to_string(), known_roles(pool))));
-    return pool.check_upgrader_permissions();
+    QV_RETURN_IF_ERROR(pool.check_upgrader_permissions());
+    return upgrade::preflight_upgrade(pool, *schema_source());
   });
 }
 

@@ -90,4 +90,8 @@ std::string values_sql(const std::vector<CatalogObject>& objects) {
   return rows;
 }
 
+std::string contains_sql(std::string_view kind, std::string_view name) {
+  return "(" + std::string(kind) + ", " + std::string(name) + ") IN (VALUES " + values_sql(catalog_objects()) + ")";
+}
+
 }  // namespace components::catalog_objects

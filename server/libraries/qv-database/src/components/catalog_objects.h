@@ -8,6 +8,7 @@
 
 #include <compare>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace components::catalog_objects {
@@ -28,5 +29,8 @@ const std::vector<CatalogObject>& catalog_objects();
 // pg_class's relkind for tables ('r') and views ('v'), 'f' for a trigger
 // function and 's' for statistics.
 std::string values_sql(const std::vector<CatalogObject>& objects);
+// An SQL condition: the SQL text expressions `kind` (as values_sql writes
+// kinds) and `name` are those of one of the catalog's objects.
+std::string contains_sql(std::string_view kind, std::string_view name);
 
 }  // namespace components::catalog_objects

@@ -60,7 +60,7 @@ class HomeSchemaOwners : public test_support::SchemaFixture {
         EXPECT_EQ(preflight, "ok");
         EXPECT_EQ(upgraded, "ok");
       } else {
-        EXPECT_THAT(preflight, testing::StartsWith(kLookRefused + layout.refusal));
+        EXPECT_THAT(preflight, testing::StartsWith(kUpgradeRefused + layout.refusal));
         EXPECT_THAT(upgraded, testing::StartsWith(kUpgradeRefused + layout.refusal));
         EXPECT_EQ(value("SELECT value FROM quorvale_system WHERE name = 'edition'"), "opensource");
       }

@@ -1,5 +1,6 @@
 #include "components/home_schema_refusals.h"
 
+#include "components/catalog_objects.h"
 #include "sqlbuilder/template.h"
 
 namespace components::home_schema_refusals {
@@ -89,25 +90,39 @@ std::string refuse_foreign_relations_sql(std::string_view schema) {
 }
 
 std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
-                                     std::string_view across_projects) {
+                                     std::string_view across_projects, bool ahead) {
+  const std::string granted_ahead =
+      ahead ? "pg_catalog.has_table_privilege(n.nspowner, c.oid, 'SELECT WITH GRANT OPTION') OR " +
+                  catalog_objects::contains_sql("c.relkind::pg_catalog.text", "c.relname::pg_catalog.text")
+            : "false";
   return format_template(
-      std::string("DO $$ DECLARE found text; BEGIN "
-                  "SELECT pg_catalog.format('%s is granted to %s', "
-                  "pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, 0), g.rolname) "
-                  "INTO found ") +
-          kRelationPrivileges +
-          "JOIN pg_catalog.pg_roles g ON g.oid = a.grantee "
-          "WHERE n.nspname = '{0}' AND g.rolname IN ('{1}', '{2}') AND c.relkind IN ('v', 'm') "
-          "AND NOT (c.relkind = 'v' AND EXISTS (SELECT FROM pg_catalog.pg_options_to_table(c.reloptions) o "
-          "WHERE o.option_name = 'security_invoker' AND o.option_value::pg_catalog.bool)) "
-          "ORDER BY 1 LIMIT 1; "
+      "DO $$ DECLARE found text; BEGIN "
+      "SELECT pg_catalog.format('%s %s to %s', "
+      "pg_catalog.pg_describe_object('pg_catalog.pg_class'::pg_catalog.regclass, c.oid, 0), "
+      "CASE WHEN pg_catalog.bool_or(granted.now) THEN 'is granted' ELSE 'would be granted by the upgrade' END, "
+      "pg_catalog.string_agg(g.rolname, ' and ' ORDER BY g.rolname)) INTO found "
+      "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+      "JOIN pg_catalog.pg_roles g ON g.rolname IN ('{1}', '{2}') "
+      "CROSS JOIN LATERAL (SELECT EXISTS (SELECT FROM pg_catalog.aclexplode(c.relacl) a WHERE a.grantee = g.oid) "
+      "OR EXISTS (SELECT FROM pg_catalog.pg_attribute t CROSS JOIN LATERAL pg_catalog.aclexplode(t.attacl) a "
+      "WHERE t.attrelid = c.oid AND a.grantee = g.oid)) granted (now) "
+      "WHERE n.nspname = '{0}' AND c.relkind IN ('v', 'm') "
+      "AND NOT (c.relkind = 'v' AND EXISTS (SELECT FROM pg_catalog.pg_options_to_table(c.reloptions) o "
+      "WHERE o.option_name = 'security_invoker' AND o.option_value::pg_catalog.bool)) "
+      "AND (granted.now OR " +
+          granted_ahead +
+          ") GROUP BY c.oid ORDER BY 1 LIMIT 1; "
           "IF found IS NOT NULL THEN RAISE EXCEPTION '% without security_invoker; a view of the home schema % that "
           "the row-level-security roles read must be created WITH (security_invoker), or it reads the rows of every "
           "project with the powers of its owner', found, '{0}'; END IF; END $$",
       {text(schema), text(in_project), text(across_projects)});
 }
 
-std::string refuse_deferrable_triggers_sql(std::string_view schema) {
+std::string refuse_deferrable_triggers_sql(std::string_view schema, bool ahead) {
+  const std::string handed_over =
+      ahead ? " OR a.relnamespace = n.oid AND " +
+                  catalog_objects::contains_sql("a.relkind::pg_catalog.text", "a.relname::pg_catalog.text")
+            : "";
   return format_template(
       "DO $$ DECLARE found text; route text; owner_name name; BEGIN "
       "WITH RECURSIVE lineage (relid, ancestor) AS ("
@@ -125,8 +140,10 @@ std::string refuse_deferrable_triggers_sql(std::string_view schema) {
       "AND NOT pg_catalog.pg_is_other_temp_schema(c.relnamespace) "
       "AND (pg_catalog.pg_has_role(n.nspowner, a.relowner, 'USAGE') "
       "OR pg_catalog.has_table_privilege(n.nspowner, a.oid, 'INSERT, UPDATE, DELETE') "
-      "OR pg_catalog.has_any_column_privilege(n.nspowner, a.oid, 'INSERT, UPDATE')) "
-      "ORDER BY 1, l.ancestor <> t.tgrelid, 2 LIMIT 1; "
+      "OR pg_catalog.has_any_column_privilege(n.nspowner, a.oid, 'INSERT, UPDATE')" +
+          handed_over +
+          ") "
+          "ORDER BY 1, l.ancestor <> t.tgrelid, 2 LIMIT 1; "
       "IF found IS NOT NULL THEN RAISE EXCEPTION '% is deferrable, and % can write its relation%; a relation that the "
       "home schema''s owner can write, itself or through a partitioned or inheritance parent, may carry no "
       "deferrable trigger but a foreign key''s: the owner''s code could defer its events until the commit of the "

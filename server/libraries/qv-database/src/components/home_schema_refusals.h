@@ -39,9 +39,11 @@ std::string refuse_foreign_relations_sql(std::string_view schema);
 // Raises an exception naming a view (or a materialized view) of `schema`
 // granted to an RLS role that does not read as whoever queries it
 // (security_invoker): it reads its tables with its owner's powers, which
-// see every project.
+// see every project. `ahead` of the upgrade's grants, also one that they
+// will grant: one that the schema's owner may grant SELECT on, or a view of
+// the schema catalog's, which the hand-over gives the owner.
 std::string refuse_definer_views_sql(std::string_view schema, std::string_view in_project,
-                                     std::string_view across_projects);
+                                     std::string_view across_projects, bool ahead);
 
 // Raises an exception naming a deferrable trigger, and the ancestor it is
 // written through when that is not its own relation, on a relation of this
@@ -57,7 +59,8 @@ std::string refuse_definer_views_sql(std::string_view schema, std::string_view i
 // caller's commit, as the administrator, and nothing in SQL lists pending
 // events. Temporary tables of other sessions are out of this session's
 // reach; the owner's own are dropped by the upgrade, which PostgreSQL
-// refuses while they hold pending events.
-std::string refuse_deferrable_triggers_sql(std::string_view schema);
+// refuses while they hold pending events. `ahead` of the hand-over, a
+// relation of the schema catalog's in `schema` counts as the owner's too.
+std::string refuse_deferrable_triggers_sql(std::string_view schema, bool ahead);
 
 }  // namespace components::home_schema_refusals

@@ -66,9 +66,9 @@ class DeferrableTriggers : public test_support::SchemaFixture {
 // it. Here the re-check that the upgrade's last call fires, as the owner,
 // writes clashing rows into a second such table, whose re-check would fire
 // at the caller's commit with the caller's powers. Whether the upgrade
-// installs or finds the schema up to date, and whether a superuser or an
-// administrator with CREATEROLE runs it, the upgrade is refused after its
-// grants, and nothing of it stays.
+// would install or find the schema up to date, and whether a superuser or
+// an administrator with CREATEROLE runs it, the upgrade is refused before
+// any change, before it reads the stored version, and nothing of it stays.
 TEST_F(DeferrableTriggers, TheReCheckOfADeferrableConstraintIsRefusedWhoeverUpgrades) {
   ASSERT_NO_FATAL_FAILURE(provision());
   auto as_createrole = admin(administrator("admin", "CREATEROLE"));
@@ -103,7 +103,7 @@ TEST_F(DeferrableTriggers, TheReCheckOfADeferrableConstraintIsRefusedWhoeverUpgr
       SCOPED_TRACE(administrator.who);
       UpgradeRun refused = upgrade(*administrator.pool);
       EXPECT_THAT(outcome_text(refused.outcome), testing::MatchesRegex(refusal));
-      EXPECT_EQ(refused.plan, planned);
+      EXPECT_EQ(refused.plan, std::nullopt);
       EXPECT_EQ(escalations(), "none");
       EXPECT_EQ(value("SELECT count(*) FROM qv_apiserver.clash_first"), "0");
     }

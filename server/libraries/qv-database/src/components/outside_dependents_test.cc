@@ -37,6 +37,23 @@ TEST(AlteredObjects, NamesWhatIsAlteredOrDroppedOnce) {
             std::vector<std::string>{});
 }
 
+// An index counts as what a statement drops or alters; DROP alone gives
+// what is dropped whole, which PostgreSQL refuses with any dependent.
+TEST(DroppedObjects, NameWhatIsDroppedWholeOnce) {
+  const std::vector<std::string> statements = {
+      R"(DROP INDEX IF EXISTS "groups___id___idx")",
+      R"(ALTER TABLE "groups" ALTER COLUMN "id" TYPE text COLLATE "C")",
+      "ALTER TABLE projects DROP CONSTRAINT IF EXISTS projects_name_key",
+      "DROP VIEW IF EXISTS projects_active",
+      "DROP FUNCTION IF EXISTS projects__scd2_close_fn()",
+      "DROP VIEW IF EXISTS projects_active",
+  };
+  EXPECT_EQ(dropped_objects(statements),
+            (std::vector<std::string>{"groups___id___idx", "projects_active", "projects__scd2_close_fn"}));
+  EXPECT_EQ(altered_objects(statements), (std::vector<std::string>{"groups___id___idx", "groups", "projects",
+                                                                   "projects_active", "projects__scd2_close_fn"}));
+}
+
 // The migration from version 4 alters the tables it converts and drops
 // every view and trigger function; the system table it only writes.
 TEST(AlteredObjects, OfTheMigrationFromVersionFour) {

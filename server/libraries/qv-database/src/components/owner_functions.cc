@@ -8,18 +8,16 @@ namespace {
 
 using sqlbuilder::format_template;
 
-// The function named {0} of one call, made in a cleared session by its
-// CREATE FUNCTION `create`, whose search path is {2}, and handed to the
-// owner {1}; `call` selects it.
+// The function named {0} of one call, made by its CREATE FUNCTION
+// `create`, whose search path is {2}, and handed to the owner {1}; `call`
+// selects it.
 OwnerFunction make_function(std::string_view create, std::string_view call, std::string_view kind,
                             std::string_view quoted_owner, std::string_view home, std::size_t number) {
   const std::vector<std::string> args = {
       "pg_temp.qv_upgrade_" + std::string(kind) + "_as_owner_" + std::to_string(number), std::string(quoted_owner),
       "\"" + std::string(home) + "\", pg_temp"};
-  std::vector<std::string> make = clear_session_sql();
-  make.push_back(format_template(create, args));
-  make.push_back(format_template("ALTER FUNCTION {0} OWNER TO {1}", args));
-  return {std::move(make), format_template(call, args)};
+  return {{format_template(create, args), format_template("ALTER FUNCTION {0} OWNER TO {1}", args)},
+          format_template(call, args)};
 }
 
 // An element of a text[] value: quoted, with backslashes and quotes escaped.
@@ -55,8 +53,8 @@ OwnerFunction read_function(std::string_view quoted_owner, std::string_view home
 // RESET ALL goes back to the search path the session started with; the one
 // for the transaction is set again after it, so that it does not depend on
 // how the session was opened.
-std::vector<std::string> clear_session_sql() {
-  return {"RESET ALL", std::string(sql::kCatalogOnlySearchPath), "CLOSE ALL", "DEALLOCATE ALL", "DISCARD TEMP"};
+std::string clear_session_script() {
+  return "RESET ALL; " + std::string(sql::kCatalogOnlySearchPath) + "; CLOSE ALL; DEALLOCATE ALL; DISCARD TEMP";
 }
 
 std::string text_array(const std::vector<std::optional<std::string>>& items) {

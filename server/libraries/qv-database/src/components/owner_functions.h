@@ -16,16 +16,17 @@
 // may use $1 and $2, both text.
 //
 // The owner's code runs in the administrator's session and may leave
-// settings (a search path of its own), cursors, prepared statements and
-// temporary objects (a table or a type that a name unqualified elsewhere
-// would find in pg_temp) behind. So before each function is made, and after
-// the last call, the administrator clears the session of them and sets its
-// search path to pg_catalog, then pg_temp, for the transaction: whatever
-// fires on the administrator's own statements (a DBA's event trigger on
-// ddl_command_end, which runs as the administrator) resolves nothing of the
-// owner's. The functions of the calls before, and any that the owner's code
-// planted under the names of the calls to come, go with the temporary
-// objects.
+// settings (a search path of its own, a statement_timeout), cursors,
+// prepared statements and temporary objects (a table or a type that a name
+// unqualified elsewhere would find in pg_temp) behind. So after each call
+// (UpgradeTransaction::call_as_owner, the one place that calls), whatever
+// statement of the administrator's comes next, the session is cleared of
+// them and its search path set to pg_catalog, then pg_temp, for the
+// transaction: whatever fires on the administrator's own statements (a
+// DBA's event trigger on ddl_command_end, which runs as the administrator)
+// resolves nothing of the owner's. The function of the call, and any that
+// the owner's code planted under the names of the calls to come, go with
+// the temporary objects.
 
 #include <optional>
 #include <string>
@@ -45,23 +46,22 @@ struct OwnerFunction {
   std::string call;
 };
 
-// The session cleared, then the function of call number `call` that runs
-// statements in the schema `home`, made for `quoted_owner` (an identifier as
-// quote_ident gives it). Its call selects it on $1, the statements, and $2,
-// their values.
+// The function of call number `call` that runs statements in the schema
+// `home`, made for `quoted_owner` (an identifier as quote_ident gives it).
+// Its call selects it on $1, the statements, and $2, their values.
 OwnerFunction run_function(std::string_view quoted_owner, std::string_view home, std::size_t call);
-// The session cleared, then the function of call number `call` that runs
-// one statement in the schema `home` and returns its rows' first column as
-// text, made for `quoted_owner`. Its call selects its rows on $1, the
-// statement, and $2, its values.
+// The function of call number `call` that runs one statement in the schema
+// `home` and returns its rows' first column as text, made for
+// `quoted_owner`. Its call selects its rows on $1, the statement, and $2,
+// its values.
 OwnerFunction read_function(std::string_view quoted_owner, std::string_view home, std::size_t call);
-// What the administrator runs before its own statements once the owner's
-// code may have run: the settings reset and the search path pg_catalog, then
-// pg_temp, for the transaction; cursors closed unread (a cursor WITH HOLD
-// would run its query at commit, as the administrator); prepared statements
-// dropped; the temporary schema emptied (the functions and whatever the
-// owner's code created there).
-std::vector<std::string> clear_session_sql();
+// What the administrator runs after each call as the owner, and before its
+// first statement, as one script: the settings reset and the search path
+// pg_catalog, then pg_temp, for the transaction; cursors closed unread (a
+// cursor WITH HOLD would run its query at commit, as the administrator);
+// prepared statements dropped; the temporary schema emptied (the functions
+// and whatever the owner's code created there).
+std::string clear_session_script();
 
 // The text form of a text[] value holding `items` (NULL for none).
 std::string text_array(const std::vector<std::optional<std::string>>& items);

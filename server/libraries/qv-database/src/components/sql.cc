@@ -313,6 +313,19 @@ std::string refuse_acting_as_schema_owner_sql(std::string_view schema) {
       {text(schema)});
 }
 
+std::string refuse_owner_without_temporary_sql(std::string_view schema, std::string_view steps) {
+  return format_template(
+      "DO $$ DECLARE owner name; BEGIN "
+      "SELECT r.rolname INTO owner FROM pg_catalog.pg_namespace n JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner "
+      "WHERE n.nspname = '{0}'; "
+      "IF NOT pg_catalog.has_database_privilege(owner, pg_catalog.current_database(), 'TEMPORARY') THEN "
+      "RAISE EXCEPTION 'the migration of the home schema % creates a temporary table as its owner % in {1}, "
+      "and % lacks TEMPORARY on database %; GRANT TEMPORARY ON DATABASE % TO %', '{0}', owner, owner, "
+      "pg_catalog.current_database(), pg_catalog.quote_ident(pg_catalog.current_database()), "
+      "pg_catalog.quote_ident(owner); END IF; END $$",
+      {text(schema), text(steps)});
+}
+
 std::string create_owner_role_sql(std::string_view owner, std::string_view password_setting) {
   return format_template(
       "DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', '{0}', current_setting('{1}')); "

@@ -101,6 +101,11 @@ std::string refuse_outside_relation_grants_sql(std::string_view schema, std::str
 // (components/owner_functions.h) cannot be made: this login lacks
 // TEMPORARY on the database, or, unless a superuser, the owner does.
 std::string refuse_acting_as_schema_owner_sql(std::string_view schema);
+// Raises an exception when the owner of `schema` lacks TEMPORARY on the
+// database, which the migration's `steps` (e.g. "the step to version 8")
+// need: they create a temporary table as the owner, whoever the
+// administrator is.
+std::string refuse_owner_without_temporary_sql(std::string_view schema, std::string_view steps);
 // SELECT of the home schema's owner ($1 the schema), quoted as an
 // identifier; no row without the schema.
 inline constexpr std::string_view kQuotedSchemaOwnerQuery =

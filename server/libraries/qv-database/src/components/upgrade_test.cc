@@ -259,11 +259,12 @@ TEST_F(Upgrade, TheOwnersViewInPlaceOfTheSystemTableRunsAsTheOwner) {
 // A deferrable trigger on a relation that the owner can write: the owner's
 // trigger that fires in its last call could defer its constraints again
 // and write such a relation, whose event would fire at the caller's
-// commit, as the administrator. The upgrade fails before, and nothing of it
-// stays: what it deferred never fires. A temporary table of the owner's
-// holding such an event cannot be dropped, which fails it too. A deferrable
-// trigger on what the owner only reads, and the triggers of a deferrable
-// foreign key of the owner's, pass.
+// commit, as the administrator. The upgrade refuses it before any change,
+// and nothing of it stays: what it deferred never fires. A temporary table
+// that the owner's trigger makes during the upgrade, with a deferred event
+// on it, cannot be dropped after the call, which fails the upgrade too. A
+// deferrable trigger on what the owner only reads, and the triggers of a
+// deferrable foreign key of the owner's, pass.
 TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
   ASSERT_NO_FATAL_FAILURE(install_as_owner_beside_escalate());
   run("CREATE SCHEMA owned; GRANT USAGE, CREATE ON SCHEMA owned TO " + owner());
@@ -300,9 +301,10 @@ TEST_F(Upgrade, ADeferrableTriggerOnARelationTheOwnerCanWriteFailsTheUpgrade) {
        kGrantFailed + "trigger escalate_later on table owned.later" + rule},
       {deferred_on_system_table("defer_again"), "DROP TRIGGER defer_again ON qv_apiserver.quorvale_system",
        kGrantFailed + "trigger defer_again on table qv_apiserver.quorvale_system" + rule},
-      {"DROP TRIGGER escalate_later ON owned.later; " + deferred_on_system_table("defer_into_temporary"),
+      {"DROP TRIGGER escalate_later ON owned.later; CREATE TRIGGER defer_into_temporary AFTER UPDATE ON "
+       "qv_apiserver.quorvale_system FOR EACH ROW EXECUTE FUNCTION owned.defer_into_temporary()",
        "DROP TRIGGER defer_into_temporary ON qv_apiserver.quorvale_system",
-       "5008 Database statement failed: ERROR 55006: cannot DROP TABLE \"later\" because it has pending trigger "
+       "5015 Writing the edition failed: ERROR 55006: cannot DROP TABLE \"later\" because it has pending trigger "
        "events"},
   };
   for (const auto& test_case : cases) {
@@ -396,6 +398,85 @@ TEST_F(Upgrade, TheOwnersCodeCannotActAsTheAdministrator) {
       EXPECT_EQ(system_value("edition"), escape.edition);
     }
   }
+}
+
+// A schema whose step to version 13 runs the owner's code and then fails.
+class FailingStepSource final : public schema::source::SchemaSource {
+ public:
+  schema::source::Version current_version() const override { return 13; }
+  std::vector<std::string> tables() const override { return {}; }
+  std::vector<Derived> triggers() const override { return {}; }
+  std::vector<Derived> views() const override { return {}; }
+  std::vector<Derived> indexes() const override { return {}; }
+  std::vector<Derived> statistics() const override { return {}; }
+  std::vector<std::string> seeds() const override { return {}; }
+  std::vector<std::string> rls() const override { return {}; }
+  qv_common::Result<Delta, std::string> delta(schema::source::Version) const override {
+    return Delta{{"SELECT qv_apiserver.leave_behind()", "SELECT 1 / 0"}, {}};
+  }
+};
+
+// The owner's code may leave in the session a statement_timeout (which
+// failed the administrator's next look with 57014), a setting of its own,
+// its search path, a temporary table, a prepared statement and a cursor
+// WITH HOLD. Whichever call as the owner runs it (statements run as the
+// owner, a read of the system table through the owner's view, a write
+// through its trigger, a migration's step that fails and is undone), the
+// administrator's next statement, whatever it is, meets none of it.
+TEST_F(Upgrade, EveryStatementAfterACallAsTheOwnerMeetsAClearedSession) {
+  ASSERT_NO_FATAL_FAILURE(install_as_owner_beside_escalate());
+  run_as_owner(
+      "CREATE FUNCTION qv_apiserver.leave_behind() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+      "PERFORM pg_catalog.set_config('statement_timeout', '1min', false); "
+      "PERFORM pg_catalog.set_config('qv.left_behind', 'yes', false); "
+      "PERFORM pg_catalog.set_config('search_path', 'qv_apiserver, public', false); "
+      "CREATE TEMPORARY TABLE IF NOT EXISTS left_behind (n int); "
+      "IF NOT EXISTS (SELECT FROM pg_catalog.pg_prepared_statements WHERE name = 'left_behind') THEN "
+      "EXECUTE 'PREPARE left_behind AS SELECT 1'; END IF; "
+      "IF NOT EXISTS (SELECT FROM pg_catalog.pg_cursors WHERE name = 'left_behind') THEN "
+      "EXECUTE 'DECLARE left_behind CURSOR WITH HOLD FOR SELECT 1'; END IF; RETURN true; END $$; "
+      "CREATE FUNCTION qv_apiserver.leave_behind_trigger() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "PERFORM qv_apiserver.leave_behind(); RETURN NEW; END $$; "
+      "ALTER TABLE quorvale_system RENAME TO system_rows; "
+      "CREATE TRIGGER leave_behind BEFORE INSERT OR UPDATE ON system_rows FOR EACH ROW "
+      "EXECUTE FUNCTION qv_apiserver.leave_behind_trigger(); "
+      "CREATE VIEW quorvale_system WITH (security_invoker) AS SELECT name, value FROM qv_apiserver.system_rows "
+      "WHERE qv_apiserver.leave_behind()");
+  run("UPDATE system_rows SET value = 'opensource' WHERE name = 'edition'");
+  const schema::current::Source source;
+  const struct {
+    const char* call;
+    std::function<test_support::Outcome(UpgradeTransaction&)> run;
+    const char* outcome;
+  } calls[] = {
+      {"statements", [](UpgradeTransaction& t) { return t.execute_as_owner({"SELECT qv_apiserver.leave_behind()"}); },
+       "ok"},
+      {"a read", [&](UpgradeTransaction& t) { return t.upgrade_db_version(source); }, "ok"},
+      {"a write", [](UpgradeTransaction& t) { return t.set_db_version(13); }, "ok"},
+      {"a read and a write", [](UpgradeTransaction& t) { return t.upgrade_quorvale_edition(); }, "ok"},
+  };
+  const std::string session_state =
+      "SELECT concat_ws(' / ', current_setting('statement_timeout'), current_setting('qv.left_behind', true), "
+      "current_setting('search_path'), (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()), "
+      "(SELECT count(*) FROM pg_prepared_statements), (SELECT count(*) FROM pg_cursors WHERE name <> ''))";
+  upgrade(admin(), [&](UpgradeTransaction& transaction) -> test_support::Outcome {
+    EXPECT_EQ(outcome_text(transaction.act_as_schema_owner(home())), "ok");
+    for (const auto& call : calls) {
+      SCOPED_TRACE(call.call);
+      EXPECT_THAT(outcome_text(call.run(transaction)), testing::StartsWith(call.outcome));
+      EXPECT_EQ(query_value(transaction.connection(), session_state), "0 /  / pg_catalog, pg_temp / 0 / 0 / 0");
+    }
+    return qv_common::fail(error::invalid_system_value("rolled back"));
+  });
+  run("UPDATE system_rows SET value = '12' WHERE name = 'db_version'");
+  upgrade(admin(), [&](UpgradeTransaction& transaction) -> test_support::Outcome {
+    EXPECT_EQ(outcome_text(transaction.act_as_schema_owner(home())), "ok");
+    EXPECT_THAT(outcome_text(transaction.upgrade_db_version(FailingStepSource())),
+                testing::StartsWith("5008 Database statement failed: ERROR 22012: division by zero"));
+    EXPECT_EQ(query_value(transaction.connection(), session_state), "0 /  / pg_catalog, pg_temp / 0 / 0 / 0");
+    return qv_common::fail(error::invalid_system_value("rolled back"));
+  });
+  EXPECT_EQ(value("SELECT count(*) FROM callers WHERE caller <> '" + owner() + "'"), "0");
 }
 
 // Earlier builds installed as the administrator, which owns what they

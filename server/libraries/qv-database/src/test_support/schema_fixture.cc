@@ -1,6 +1,7 @@
 #include "test_support/schema_fixture.h"
 
 #include "connection/transaction.h"
+#include "schema/archive/v4/baseline.h"
 
 namespace test_support {
 
@@ -58,6 +59,13 @@ void SchemaFixture::install() {
   ASSERT_NO_FATAL_FAILURE(provision());
   UpgradeRun run = upgrade(admin());
   ASSERT_TRUE(run.outcome) << outcome_text(run.outcome);
+}
+
+void SchemaFixture::install_version_four(const std::string& installer) {
+  ASSERT_NO_FATAL_FAILURE(provision());
+  std::string script = "BEGIN; SET LOCAL ROLE " + (installer.empty() ? owner() : installer) + ";\n";
+  for (const std::string& text : schema::archive::v4::v4_install_texts()) script += text + ";\n";
+  ASSERT_NO_FATAL_FAILURE(run(script + "COMMIT"));
 }
 
 std::string SchemaFixture::serving_login(const std::string& suffix, const std::string& password) {

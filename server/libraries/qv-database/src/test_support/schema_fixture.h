@@ -51,6 +51,10 @@ class SchemaFixture : public DatabaseFixture {
                      const std::function<void(connection::Connection&)>& inspect = {});
   // Provisions and upgrades as the superuser; a failure fails the test.
   void install();
+  // Provisions as the superuser and installs the version-4 schema (stored
+  // version 4, no rows) as `installer` (the owner when empty), as a
+  // version-4 deployment left it; a failure fails the test.
+  void install_version_four(const std::string& installer = "");
 
   // A login of this test that is a member of the in-project role, and the
   // serving pool of `login` (its sessions name the in-project role).

@@ -131,7 +131,9 @@ TEST(WriteFile, AReplacedFileKeepsItsOwnerAndGroupAndALinkReplacedIsTheWriters) 
       fs::create_symlink("a.yaml", path);
     }
     FoundFile found;
-    if (c.read_first) ASSERT_TRUE(read_bytes(path, &found).has_value());
+    if (c.read_first) {
+      ASSERT_TRUE(read_bytes(path, &found).has_value());
+    }
     ASSERT_TRUE(write_file(path, "new\n", c.at_link, c.read_first ? &found : nullptr).has_value());
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
